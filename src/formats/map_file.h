@@ -1,0 +1,26 @@
+#pragma once
+// Map files (airport / navigation databases): 64-byte little-endian header,
+// 256-byte info section, data section, 1028-byte trailer, padding and a raw
+// checksum register over everything before it. The readers report their own
+// failures (message box and log).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+inline constexpr int map_header_size = 64;
+inline constexpr int map_info_size = 256;
+inline constexpr int map_trailer_size = 1028;
+
+// Checks the file and keeps its data section: returns N and sets `data` to
+// N bytes owned by the caller, or returns -1.
+long read_map_file(const std::string& path, std::unique_ptr<uint8_t[]>& data);
+// Checks the file reading the data section in pieces; N or -1.
+long verify_map_file(const std::string& path);
+
+// What a successful check leaves for the loads.
+struct MapFileState {
+    uint8_t info[map_info_size] = {};  // info copy, N at 244 and data register at 248 (big-endian)
+    uint32_t version = 0;              // V from info offset 132, host order
+};
+const MapFileState& map_file_state();
+void map_file_reset();
