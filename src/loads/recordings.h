@@ -5,3 +5,7 @@
 // Asks the unit to delete all its recordings, shows the outcome and returns
 // to the setup page. Returns 1.
 int erase_recordings(Page page);
+
+// Copies every recording of the unit into its own file in the recordings
+// folder, highest index first. 1 when the unit reported recordings, else 0.
+int download_recordings(Page page);
