@@ -114,8 +114,8 @@ std::string unit_not_restarted_text(const std::string& port) {
 
 std::string_view farewell_warning() { return g_farewell_warning; }
 
-int run_uploader(void (*pages)()) {
-    if (!acquire_single_instance()) {
+int run_uploader(void (*pages)(), const RunPlace& place) {
+    if (place.single_instance && !acquire_single_instance()) {
         message_box(
             "Another instance of the Veltra Uploader is already running.\nMultiple instances are not supported and "
             "are not permitted.\n\n\tThis program will now exit.",
@@ -123,7 +123,7 @@ int run_uploader(void (*pages)()) {
         return 1;
     }
     temp_folder();
-    const std::string log_path = log_file_path();
+    const std::string log_path = place.log_path.empty() ? log_file_path() : place.log_path;
     log_open_path(log_path);
     const bool logged = log_is_open();
     summary_start();
@@ -133,7 +133,7 @@ int run_uploader(void (*pages)()) {
     run_wizard(std::time(nullptr), pages);
     if (summarised) g_status.screen_echo = nullptr;
     log_close();
-    release_single_instance();
+    if (place.single_instance) release_single_instance();
     const int signal = end_request();
     // The mode the unit was told to restart in: only a reset that went out.
     if (summarised)

@@ -11,7 +11,15 @@
 // the command line); returns the exit status (1 when another copy runs or the
 // technician stopped a running load, 128 and the signal's number when a
 // signal asked it to end).
-int run_uploader(void (*pages)() = run_page_loop);
+// Where a run keeps its log and whether it takes the single-instance lock: a
+// unit's run within `run --all-units` leaves the lock to the program that
+// started it and logs to a section of its own, which that program adds to
+// the log when every unit is done.
+struct RunPlace {
+    bool single_instance = true;
+    std::string log_path;  // empty: log_file_path()
+};
+int run_uploader(void (*pages)() = run_page_loop, const RunPlace& place = {});
 // The wizard between an open log and its closing: header, splash, pages,
 // and the exit sequence with the link.
 void run_wizard(std::time_t started, void (*pages)() = run_page_loop);

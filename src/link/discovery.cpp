@@ -12,8 +12,10 @@ constexpr uint32_t settle_ms = 100;
 constexpr uint32_t pass_retry_ms = 250;
 }  // namespace
 
+bool is_gadget_port(const PortInfo& port) { return port.description.find("Gadget Serial") != std::string::npos; }
+
 bool is_unit_port(const PortInfo& port) {
-    return port.description.find("Gadget Serial") != std::string::npos &&
+    return is_gadget_port(port) &&
            (g_link.only_port.empty() || port.device == g_link.only_port);
 }
 

@@ -5,6 +5,8 @@
 struct SerialPort;
 struct PortInfo;
 
+// A port that describes itself as a "Gadget Serial" port.
+bool is_gadget_port(const PortInfo& port);
 // A port the unit may be on: a "Gadget Serial" port, and with g_link.only_port
 // set, that device.
 bool is_unit_port(const PortInfo& port);

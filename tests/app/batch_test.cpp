@@ -75,7 +75,7 @@ protected:
             return {-1, "", ""};
         }
         std::ostringstream json;
-        const int status = run_batch(*parsed.options, lines, json, [](void (*pages)()) {
+        const int status = run_batch(*parsed.options, lines, json, [](void (*pages)(), const RunPlace&) {
             log_open_path(log_path);
             run_wizard(std::time(nullptr), pages);
             log_close();

@@ -44,10 +44,12 @@ new_session() {
 }
 port_name="Gadget Serial (e2e $$)"
 sim_pid=""
+fleet_pids=()
 
 finish() {
     tmux kill-server 2>/dev/null
     [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null && wait "$sim_pid" 2>/dev/null
+    for pid in "${fleet_pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
     rm -rf "$work"
 }
 trap finish EXIT
@@ -101,6 +103,22 @@ start_unit() {
         sleep 0.1
     done
     fail "htaws-unit-sim did not register its port"
+}
+
+# Unit K (1..9) of a run on several units: a port of its own, unit number
+# 1234567K, its stored contents in kept K; the options after K are its own.
+start_fleet_unit() {
+    local k="$1"
+    shift
+    mkdir -p "$work/kept$k"
+    "$unit_sim" --name "$port_name $k" --unit-number "1234567$k" --keep "$work/kept$k" "$@" \
+        >"$work/sim$k.log" 2>&1 9>&- &
+    fleet_pids+=($!)
+    for _ in $(seq 50); do
+        grep -q "registered as" "$work/sim$k.log" && return 0
+        sleep 0.1
+    done
+    fail "htaws-unit-sim $k did not register its port"
 }
 
 start_uploader() {
@@ -594,12 +612,54 @@ escape_during_transfer)
     # The unit refuses the body it did not get whole: that is the point here.
     allowed_anomaly="body incomplete"
     ;;
+batch_fleet)
+    # Three units loaded at once, the cable of the second pulled half-way:
+    # the other two complete as a run of their own would, the second fails;
+    # the table and the exit status say so, and each unit has its record, a
+    # backup of its own and its section of the log.
+    "$make_demo" --terrain-data-bytes 2000000 "$work/top" >/dev/null || fail "htaws-make-demo failed"
+    start_fleet_unit 1
+    start_fleet_unit 2 --pull-cable-after 1000000
+    start_fleet_unit 3
+    start_batch terrain --all-units
+    expect_screen "UPLOADER-ENDED 1" 180
+    for k in 1 3; do
+        screen_joined | grep -qE "^1234567$k +[^ ]+ +completed +[0-9]+:[0-9]{2} +Terrain Data Load Successful!" ||
+            fail "unit $k's row does not say it completed"
+        [ "$(grep -c "load .*: accepted" "$work/sim$k.log")" = 2 ] || fail "unit $k did not take the terrain pair"
+        grep -q "> STARTF" "$work/sim$k.log" || fail "unit $k was not started again"
+        [ -s "$work/top/Parameter Files/Params_SN1234567$k.dat" ] || fail "unit $k has no backup of its own"
+    done
+    screen_joined | grep -qE "^12345672 +[^ ]+ +failed +[0-9]+:[0-9]{2} +Operation timed out" ||
+        fail "unit 2's row does not say it failed"
+    history="$work/top/Load Records/history.jsonl"
+    [ "$(grep -c '"outcome": "completed"' "$history")" = 2 ] || fail "records: $(cat "$history")"
+    [ "$(grep -c '"outcome": "failed"' "$history")" = 1 ] || fail "records: $(cat "$history")"
+    log="$XDG_STATE_HOME/htaws-uploader/Loader.LOG"
+    [ "$(grep -c "The current date and time: " "$log")" = 3 ] || fail "the log does not hold three runs' sections"
+    ;;
+batch_fleet_interrupt)
+    # Ctrl-C during a load on three units cancels each run as it cancels
+    # one: every unit drops the unfinished file and is started again.
+    "$make_demo" --terrain-data-bytes 33554432 "$work/top" >/dev/null || fail "htaws-make-demo failed"
+    for k in 1 2 3; do start_fleet_unit "$k" --nak-every 262144 --busy-ms 150; done
+    start_batch terrain --all-units
+    expect_screen "Terrain Data File Load" 120
+    tmux send-keys -t "$session" C-c
+    expect_screen "UPLOADER-ENDED 1" 60
+    for k in 1 2 3; do
+        screen_joined | grep -qE "^1234567$k +[^ ]+ +failed +[0-9]+:[0-9]{2} +Cancelled" ||
+            fail "unit $k's row does not say it was cancelled"
+        grep -q "> STARTF" "$work/sim$k.log" || fail "unit $k was not started again"
+    done
+    allowed_anomaly="body incomplete"
+    ;;
 *) echo "unknown case $case_name"; exit 2 ;;
 esac
 
 # The unit marks with '!' whatever a real unit would have refused or lost.
-anomalies="$(grep -E '^ *[0-9.]+ ! ' "$work/sim.log" 2>/dev/null | grep -vF -- "${allowed_anomaly:-(none)}")"
-if [ -n "$sim_pid" ] && [ -n "$anomalies" ]; then
+anomalies="$(cat "$work"/sim*.log 2>/dev/null | grep -E '^ *[0-9.]+ ! ' | grep -vF -- "${allowed_anomaly:-(none)}")"
+if [ -n "$anomalies" ]; then
     fail "the simulated unit saw anomalies: $anomalies"
 fi
 echo "PASS: $case_name"

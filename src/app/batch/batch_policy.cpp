@@ -5,6 +5,8 @@
 
 #include "app/batch/batch_outcome.h"
 #include "app/batch/batch_output.h"
+#include "catalogue/load_preparation.h"
+#include "link/discovery.h"
 #include "link/serial.h"
 #include "loads/erase_dialog.h"
 #include "output/log.h"
@@ -50,7 +52,7 @@ std::string ports_searched() {
     const std::string& only = g_policy.options.port;
     std::string seen;
     for (const PortInfo& port : list_serial_ports())
-        if (port.description.find("Gadget Serial") != std::string::npos && (only.empty() || port.device == only))
+        if (is_gadget_port(port) && (only.empty() || port.device == only))
             seen += (seen.empty() ? "" : ", ") + port.device + " (" + port.description + ")";
     if (seen.empty())
         return only.empty() ? "No \"Gadget Serial\" port was found."
@@ -85,7 +87,14 @@ BatchStep setup_step(Page page) {
             }
             batch_outcome_fail("--file does not apply to " + std::string(batch_function_name(o.function)));
             return BatchStep::stuck;
-        case 2: page_deliver(page, PageEvent::command, ID_SETUP_NEXT); return BatchStep::acted;
+        case 2:
+            // Units loaded side by side share the top-level directory: each
+            // backs its configuration up to its own parameter file (named by
+            // its serial text), never to the one the setup page offers them all.
+            if (!o.member_log.empty() && select_button(o.function) != 0 && !prepare_backup_file())
+                return BatchStep::stuck;
+            page_deliver(page, PageEvent::command, ID_SETUP_NEXT);
+            return BatchStep::acted;
         default: return BatchStep::stuck;
     }
 }

@@ -11,6 +11,7 @@
 #include "app/batch/batch_output.h"
 #include "app/batch/batch_policy.h"
 #include "app/batch/batch_report.h"
+#include "app/fleet/fleet_run.h"
 #include "app/page_loop.h"
 #include "app/preflight/status_command.h"
 #include "app/program_fault.h"
@@ -66,14 +67,15 @@ std::optional<CatalogueKind> offered_catalogue(LoaderFunction f) {
 }
 }  // namespace
 
-int run_batch(const BatchOptions& options, std::FILE* lines, std::ostream& json_out, int (*program)(void (*)())) {
+int run_batch(const BatchOptions& options, std::FILE* lines, std::ostream& json_out,
+              int (*program)(void (*)(), const RunPlace&)) {
     batch_output_start(lines, stream_is_terminal(lines));
     batch_outcome_reset();
     g_status.screen_echo = echo_status;
     g_link.only_port = options.port;
     batch_policy_start(options);
     run_record_judge(batch_judgement);
-    program(pages_guarded<run_page_loop_once>);
+    program(pages_guarded<run_page_loop_once>, RunPlace{options.member_log.empty(), options.member_log});
     run_record_judge(nullptr);
     batch_policy_stop();
     g_status.screen_echo = nullptr;
@@ -133,6 +135,7 @@ int run_command_line(std::span<const std::string_view> args) {
     if (const std::string missing = missing_folders(top); !missing.empty())
         return usage_error("'" + top + "' is not a top-level directory: it holds none of these folders:" + missing);
     // With --json standard output carries the object alone.
+    if (runs_fleet(options)) return run_fleet(options, top, options.json ? stderr : stdout, std::cout);
     return run_batch(options, options.json ? stderr : stdout, std::cout);
 }
 }  // namespace

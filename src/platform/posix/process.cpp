@@ -1,6 +1,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -50,7 +51,10 @@ void debug_output(std::string_view) {}
 void report_system_identity() {}
 
 // A terminal program has its caller's streams from the start.
-void use_caller_console() {}
+// A load goes on when whatever read its lines went away (the program that
+// started it ended, or `| head` closed the pipe): the write fails instead of
+// the signal ending the program with the unit half-loaded.
+void use_caller_console() { std::signal(SIGPIPE, SIG_IGN); }
 
 bool stream_is_terminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
