@@ -140,6 +140,13 @@ TEST(BatchCommandLine, UsageErrorsAreRefusedAndOptionsRead) {
          "--unit takes a unit number as the unit shows it (hexadecimal), not '123456789'"},
         {{"history", "--file", "x"}, "unknown option '--file'"},
         {{"run", "terrain", "--unit", "1"}, "unknown option '--unit'"},
+        {{"run", "terrain", "--all-units", "--json"}, ""},
+        {{"run", "terrain", "--port", "a", "--port", "b"}, ""},
+        {{"run", "terrain", "--all-units", "--port", "a"}, "--all-units and --port exclude each other"},
+        {{"status", "--all-units"}, "unknown option '--all-units'"},
+        {{"status", "--port", "a", "--port", "b"}, "--port is given once for status"},
+        {{"run", "terrain", "--unit-run-log", "l"}, "--unit-run-log needs one --port"},
+        {{"run", "terrain", "--all-units", "--unit-run-log", "l"}, "--unit-run-log needs one --port"},
     };
     for (const Case& c : cases) {
         const ParsedCommandLine parsed = parse_batch_command_line(c.args);
@@ -153,9 +160,42 @@ TEST(BatchCommandLine, UsageErrorsAreRefusedAndOptionsRead) {
     EXPECT_EQ(o.reset, 0);
     EXPECT_EQ(o.erase_if_full, -2) << "not given: the erase offer has no answer";
     EXPECT_EQ(o.port, "p");
+    EXPECT_FALSE(runs_fleet(o));
     const BatchOptions h = *parse_batch_command_line(std::vector<std::string_view>{"history", "--unit", "abc"}).options;
     EXPECT_EQ(h.command, BatchCommand::history);
     EXPECT_EQ(h.unit, 0xABCu);
+}
+
+// Each unit's run of a run on several units is the same run on one port: its
+// arguments read back give the same function, file and answers.
+TEST(BatchCommandLine, AUnitsRunCarriesTheRunsOptionsToItsPort) {
+    const BatchOptions fleet =
+        *parse_batch_command_line(std::vector<std::string_view>{"run", "system-software", "--port", "a", "--port", "b",
+                                                                "--file", "v 1", "--reset", "none", "--erase-if-full",
+                                                                "mnx", "--allow-factory-settings"})
+             .options;
+    ASSERT_TRUE(runs_fleet(fleet));
+    EXPECT_EQ(fleet.ports, (std::vector<std::string>{"a", "b"}));
+    const std::vector<std::string> args = member_arguments(fleet, "/top", "b", "/log.unit2");
+    const std::vector<std::string_view> views(args.begin(), args.end());
+    const ParsedCommandLine member = parse_batch_command_line(views);
+    ASSERT_TRUE(member.options) << member.error;
+    const BatchOptions& m = *member.options;
+    EXPECT_FALSE(runs_fleet(m));
+    EXPECT_EQ(m.function, LF_SYSTEM_SOFTWARE);
+    EXPECT_EQ(m.port, "b");
+    EXPECT_EQ(m.top, "/top");
+    EXPECT_EQ(m.file, "v 1");
+    EXPECT_EQ(m.reset, -1);
+    EXPECT_EQ(m.erase_if_full, 1);
+    EXPECT_TRUE(m.allow_factory_settings);
+    EXPECT_TRUE(m.json) << "the unit's outcome comes back as its JSON object";
+    EXPECT_EQ(m.member_log, "/log.unit2");
+    const BatchOptions unanswered = *parse_batch_command_line(std::vector<std::string_view>{"run", "terrain",
+                                                                                           "--all-units"})
+                                         .options;
+    const std::vector<std::string> plain = member_arguments(unanswered, "/top", "a", "/l");
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), "--reset"), 0) << "a question left unanswered stays so";
 }
 
 TEST(BatchOutput, ProgressLineShowsBarBytesRateAndTimeLeft) {

@@ -20,7 +20,8 @@ std::string last_error_text() {
                    sizeof text, nullptr);
     std::string s = text;
     while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == ' ')) s.pop_back();
-    return s.empty() ? "error " + std::to_string(GetLastError()) : s;
+    if (s.empty()) s = std::string("error ").append(std::to_string(GetLastError()));
+    return s;
 }
 
 // One argument as the C runtime of the child splits its command line again:
@@ -102,7 +103,7 @@ ChildHandle child_start(const std::string& program, const std::vector<std::strin
     HANDLE nothing = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0,
                                  nullptr);
     std::string command_line = quoted(program);
-    for (const std::string& a : args) command_line += " " + quoted(a);
+    for (const std::string& a : args) command_line.append(1, ' ').append(quoted(a));
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
