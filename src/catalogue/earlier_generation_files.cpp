@@ -7,6 +7,7 @@
 #include "catalogue/parameter_file.h"
 #include "catalogue/refusal.h"
 #include "catalogue/system_file_reader.h"
+#include "formats/byte_order.h"
 #include "formats/crc.h"
 #include "formats/map_file.h"
 #include "formats/terrain_file.h"
@@ -24,18 +25,12 @@ struct EarlierState {
     bool database_picked = false;
     std::unique_ptr<uint8_t[]> airport_data;
     int64_t airport_size = 0;
+    std::string airport_data_file;
 };
 EarlierState g_earlier;
 
 constexpr std::string_view need_file = "Need to select %s file name before proceeding";
 constexpr std::string_view could_not_create = "Could not create '%s'.";
-
-uint32_t word_at(const std::vector<uint8_t>& image, std::size_t offset) {
-    return uint32_t(image[offset]) << 24 | uint32_t(image[offset + 1]) << 16 | uint32_t(image[offset + 2]) << 8 |
-           image[offset + 3];
-}
-
-bool word_set(uint32_t word) { return word != 0 && word != 0xFFFFFFFFu; }
 
 uint32_t raw_register(const std::vector<uint8_t>& image, std::size_t from, std::size_t to) {
     uint32_t reg;
@@ -73,10 +68,7 @@ bool check_system_software(const EarlierChoice& choice) {
         return false;
     }
     const std::vector<uint8_t>& image = system_image();
-    const bool checksum_at_244 = word_set(word_at(image, 244));
-    const uint32_t length = word_at(image, checksum_at_244 ? 8 : 16);
-    uint32_t expected = word_at(image, 244);
-    if (!checksum_at_244) expected = word_set(word_at(image, 212)) ? word_at(image, 212) : word_at(image, 224);
+    const auto [length, expected] = system_image_checksum(image);
     // The control block may declare a length the file does not hold.
     if (length < 256 || length > size) {
         refuse(with_text("File Error on '%s'.", path));
@@ -86,8 +78,8 @@ bool check_system_software(const EarlierChoice& choice) {
         refuse(with_text("File '%s' has CRC Error.", path));
         return false;
     }
-    const uint32_t block_checksum = word_at(image, 252);
-    if (word_set(block_checksum) && raw_register(image, 0, 251) != block_checksum) {
+    const uint32_t block_checksum = get_be32(&image[252]);
+    if (image_word_set(block_checksum) && raw_register(image, 0, 251) != block_checksum) {
         refuse(with_text("File '%s' Control Block CRC Error.", path));
         return false;
     }
@@ -110,6 +102,7 @@ bool check_airport(const EarlierChoice& choice) {
         refuse(with_text("Could not read airport file '%s'.", path));
         return false;
     }
+    g_earlier.airport_data_file = path;
     return true;
 }
 
@@ -243,9 +236,12 @@ const uint8_t* earlier_airport_data() { return g_earlier.airport_data.get(); }
 
 int64_t earlier_airport_size() { return g_earlier.airport_size; }
 
+const std::string& earlier_airport_data_file() { return g_earlier.airport_data_file; }
+
 void earlier_airport_release() {
     g_earlier.airport_data.reset();
     g_earlier.airport_size = 0;
+    g_earlier.airport_data_file.clear();
 }
 
 void earlier_generation_reset() { g_earlier = EarlierState{}; }

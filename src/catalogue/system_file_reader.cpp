@@ -4,11 +4,13 @@
 #include <new>
 
 #include "catalogue/refusal.h"
+#include "formats/byte_order.h"
 #include "output/log.h"
 
 namespace {
 struct SystemImageState {
     std::vector<uint8_t> image;
+    std::string path;
 };
 SystemImageState g_system_image;
 
@@ -46,6 +48,7 @@ int64_t read_system_file(const std::string& path) {
     log_write(path);
     std::vector<uint8_t>& image = g_system_image.image;
     image.clear();
+    g_system_image.path = path;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return -1;
     uint8_t header[system_file_header_size] = {};
@@ -84,4 +87,14 @@ int64_t read_system_file(const std::string& path) {
 
 const std::vector<uint8_t>& system_image() { return g_system_image.image; }
 
+const std::string& system_image_file() { return g_system_image.path; }
+
 void system_image_reset() { g_system_image = SystemImageState{}; }
+
+bool image_word_set(uint32_t word) { return word != 0 && word != 0xFFFFFFFFu; }
+
+SystemImageChecksum system_image_checksum(const std::vector<uint8_t>& image) {
+    const auto word_at = [&](std::size_t offset) { return get_be32(&image[offset]); };
+    if (image_word_set(word_at(244))) return {word_at(8), word_at(244)};
+    return {word_at(16), image_word_set(word_at(212)) ? word_at(212) : word_at(224)};
+}

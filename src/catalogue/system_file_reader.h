@@ -18,4 +18,18 @@ inline constexpr int system_file_header_size = 16;
 int64_t read_system_file(const std::string& path);
 // The image: the declared length plus 1024 bytes, missing bytes zero.
 const std::vector<uint8_t>& system_image();
+// The file the image was read from.
+const std::string& system_image_file();
 void system_image_reset();
+
+// A control block word is set when it is neither 0 nor 0xFFFFFFFF.
+bool image_word_set(uint32_t word);
+// The image's own checksum of bytes 256 up to `length`, as its control block
+// declares them: a raw register at 244 with the length at 8, else at 212 (or
+// 224 when 212 is not set) with the length at 16. Needs an image of at least
+// 256 bytes.
+struct SystemImageChecksum {
+    uint32_t length;
+    uint32_t raw_register;
+};
+SystemImageChecksum system_image_checksum(const std::vector<uint8_t>& image);

@@ -47,7 +47,9 @@ void run_airport_load(Page page) {
                        .address_offset = 256,
                        .replies = BlockReplies::lower_baud,
                        .progress_base = 0,
-                       .progress_total = data.size()};
+                       .progress_total = data.size(),
+                       .completes = RecordedFile{earlier_airport_data_file(), data.size(),
+                                                 0u - get_be32(&block[map_info_data_crc_offset])}};
     if (send_earlier_blocks(page, run, progress) != BlocksEnd::sent) return;
     // A link that is gone fails the flash command that follows.
     static_cast<void>(send_baud_command(115200));

@@ -13,6 +13,7 @@
 #include "output/status.h"
 #include "output/status_shown.h"
 #include "platform/window.h"
+#include "records/files_sent.h"
 
 namespace {
 constexpr uint32_t reply_limit_ms = 2050;
@@ -113,7 +114,11 @@ BlocksEnd send_earlier_blocks(Page page, const BlockRun& run, TransferProgress& 
         offset += n;
         show_progress(page, run, offset, progress);
     }
-    if (!g_commands.abort_requested) return BlocksEnd::sent;
+    if (!g_commands.abort_requested) {
+        // Unanswered blocks whose write failed are missing from what the unit holds.
+        if (run.completes && (run.replies != BlockReplies::none || counts.errors == 0)) note_file_sent(*run.completes);
+        return BlocksEnd::sent;
+    }
     unit_close_port();
     return BlocksEnd::stopped;
 }

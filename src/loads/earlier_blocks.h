@@ -5,9 +5,11 @@
 // block sent again, and the technician asked after the tenth refusal in a row.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "output/transfer_display.h"
+#include "records/load_record.h"
 
 enum class BlockReplies {
     none,        // no reply is read; failed writes are only counted
@@ -24,6 +26,9 @@ struct BlockRun {
     // bytes; past progress_total the block carries padding ("zeroing").
     uint64_t progress_base = 0;
     uint64_t progress_total = 0;
+    // The file these blocks finish, noted for the run's record once all of
+    // them went out.
+    std::optional<RecordedFile> completes;
 };
 
 enum class BlocksEnd {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -44,7 +45,10 @@ void run_software_load(Page page) {
                        .address_offset = 0,
                        .replies = BlockReplies::none,
                        .progress_base = 0,
-                       .progress_total = bytes.size()};
+                       .progress_total = bytes.size(),
+                       .completes = RecordedFile{.path = system_image_file(),
+                                                 .size = bytes.size() - std::min<std::size_t>(bytes.size(), 256),
+                                                 .checksum = 0u - system_image_checksum(image).raw_register}};
     if (send_earlier_blocks(page, run, progress) != BlocksEnd::sent) return;
     const FlashWrite flash{.steps = flash_steps(g_unit.unit_generation, 50),
                            .limits = software_flash_limits,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/earlier_generation_files.h"
+#include "formats/crc.h"
 #include "formats/file_pieces.h"
 #include "link/commands.h"
 #include "link/responsive_wait.h"
@@ -114,17 +115,25 @@ int send_file(Page page, const Phase& phase, std::FILE* file, int64_t length) {
     status_show(formatted("%s, %" PRId64 " bytes\r\n", phase.opening, length));
     const std::span<const uint8_t> chunk(buffer.data(), std::size_t(chunk_size));
     TransferProgress progress{page};
+    // The unit is handed no checksum of the file: the record gets the load
+    // checksum of the bytes read for sending.
+    uint32_t reg;
+    crc_begin(reg);
     for (int64_t done = 0; done < length; done += chunk_size) {
         std::fill(buffer.begin(), buffer.end(), uint8_t{0});
         const std::size_t wanted = std::size_t(std::min(length - done, chunk_size));
         if (std::fread(buffer.data(), 1, wanted, file) != wanted)
             return file_error("Read Error", read_error_number(file, errno), phase.path, 3);
+        crc_add_span(reg, buffer.data(), wanted);
+        const bool last = length - done <= chunk_size;
         const BlockRun run{.bytes = chunk,
                            .first = 0,
                            .address_offset = 256,
                            .replies = BlockReplies::ask_again,
                            .progress_base = uint64_t(done),
-                           .progress_total = uint64_t(length)};
+                           .progress_total = uint64_t(length),
+                           .completes = last ? RecordedFile{phase.path, uint64_t(length), crc_end(reg)}
+                                             : std::optional<RecordedFile>()};
         if (!send_chunk(page, phase, chunk, run, progress)) return 1;
         control_show(page, ID_SECOND_PROGRESS, false);
         control_enable(page, ID_SECOND_PROGRESS, false);

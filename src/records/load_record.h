@@ -9,9 +9,13 @@
 
 struct RecordedFile {
     std::string path;
+    // The bytes of it the load sent and its checksum covers: the whole file,
+    // or the payload or data section that follows a header sent apart.
     uint64_t size = 0;
-    // The load checksum the load computed and sent to the unit; none for a
-    // file whose load does not send one, or that was not sent.
+    // The load checksum the load computed and sent to the unit, as a final
+    // value whether the unit takes that or the raw register; for a load that
+    // hands the unit none of its own (the earlier-generation terrain), the
+    // final value over the bytes sent. None for a file that was not sent.
     std::optional<uint32_t> checksum;
 };
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "support/fixtures/bytes.h"
 #include "support/fixtures/database_builder.h"
@@ -98,6 +100,29 @@ TEST_F(TerrainFileTest, BigFileFlagIsSetAboveFourGibibytes) {
         EXPECT_EQ(read_terrain_data(path), 1);
         EXPECT_EQ(terrain_big_file(), size > four_gib);
         std::filesystem::remove(path);
+    }
+}
+
+// The demo's large data files are written a piece at a time: the same bytes
+// as the pair built in memory, across the pieces' seams and in either form.
+TEST_F(TerrainFileTest, DataFileWrittenInPiecesIsTheOneBuiltInMemory) {
+    for (TerrainGeneration generation : {TerrainGeneration::current, TerrainGeneration::earlier}) {
+        for (std::size_t size : {std::size_t(0), std::size_t(1), (std::size_t(1) << 20) * 2 + 3}) {
+            SCOPED_TRACE(size);
+            const TerrainRecipe recipe{.generation = generation, .version = 9, .info = filler_bytes(700, 4)};
+            TerrainRecipe in_memory = recipe;
+            in_memory.data = filler_bytes(size, 5);
+            const TerrainPair built = build_terrain_pair(in_memory);
+            const std::string path = dir.file("pieces.dat");
+            std::ofstream out(path, std::ios::binary);
+            const std::string info_file = write_terrain_data_file(out, recipe, size, 5);
+            out.close();
+            ASSERT_TRUE(out);
+            std::ifstream in(path, std::ios::binary);
+            const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+            EXPECT_TRUE(written == built.data_file);
+            EXPECT_EQ(info_file, built.info_file);
+        }
     }
 }
 

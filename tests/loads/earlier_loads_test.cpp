@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/page_layouts.h"
+#include "app/run_record.h"
 #include "app/transfer_page.h"
 #include "app/wizard_fixture.h"
 #include "catalogue/earlier_generation_files.h"
@@ -25,6 +28,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "records/history_file.h"
 #include "setup/setup_layout.h"
 #include "setup/setup_page.h"
 #include "support/text_checks.h"
@@ -49,6 +53,15 @@ uint32_t raw_register(const std::vector<uint8_t>& bytes, std::size_t n) {
     crc_begin(reg);
     crc_add_bytes(reg, bytes.data(), int32_t(n));
     return reg;
+}
+
+uint32_t final_checksum(const std::string& bytes) { return crc_end(raw_register(bytes_of(bytes), bytes.size())); }
+
+// A file of a record as one line: path, size and checksum.
+std::string file_line(const std::string& path, uint64_t size, std::optional<uint32_t> checksum) {
+    char sum[16] = "null";
+    if (checksum) std::snprintf(sum, sizeof sum, "%08X", unsigned(*checksum));
+    return path + " " + std::to_string(size) + " " + sum;
 }
 
 }  // namespace
@@ -81,7 +94,8 @@ protected:
         set_handed_function(function);
     }
 
-    // What the waiting page leaves for the transfer page with this unit.
+    // What the waiting page leaves for the transfer page with this unit; the
+    // run goes into the load history as the page loop records it.
     int transfer(std::vector<TechAction> actions = {tech::wait(1500), tech::escape()}) {
         EXPECT_TRUE(locate_unit_port());
         unit_close_port();
@@ -91,7 +105,21 @@ protected:
         std::copy(p_table.begin(), p_table.end(), g_unit_tables.p_table.bytes.begin());
         g_link.port_found = true;
         script_page(TRANSFER_PAGE, std::move(actions));
-        return DoTransfer();
+        const LoaderFunction function = handed_function();
+        run_record_begins();
+        const int result = DoTransfer();
+        run_record_ends(function);
+        return result;
+    }
+
+    // The files of the last run's record, one line each.
+    std::vector<std::string> recorded_files() const {
+        const HistoryRead history = read_history(history_path(dir.path()));
+        EXPECT_TRUE(history.warnings.empty());
+        std::vector<std::string> lines;
+        if (history.records.empty()) return lines;
+        for (const RecordedFile& f : history.records.back().files) lines.push_back(file_line(f.path, f.size, f.checksum));
+        return lines;
     }
 
     std::string status() const { return page_control(TRANSFER_PAGE, ID_STATUS_BOX).text; }
@@ -136,6 +164,8 @@ TEST_F(EarlierLoads, AirportControlBlockIsRelocatedOnceAndTheDataStoredAsInTheFi
         EXPECT_TRUE(has(status(), "Load airport data, 2500 bytes\r\n"));
         EXPECT_TRUE(has(status(), "Load airport data complete\r\n"));
         EXPECT_EQ(page_control(TRANSFER_PAGE, ID_OPERATION_TITLE).text, "Load Airport Data Complete");
+        // The data section's checksum the control block handed the unit.
+        EXPECT_EQ(recorded_files(), std::vector<std::string>{file_line(path, 2500, final_checksum(data))});
     }
 }
 
@@ -271,6 +301,9 @@ TEST_F(EarlierTerrain, HeaderThenDataInChunksOfTwoMebibytesWithTheLastPadded) {
     EXPECT_TRUE(has(text, "Load terrain header, 300 bytes\r\nLoad terrain header complete\r\n"));
     EXPECT_TRUE(has(text, "Load terrain data, 5000000 bytes\r\nLoad terrain data complete\r\n"));
     EXPECT_EQ(handed_function(), LF_TERRAIN_DATA);
+    // Each file whole, without the padding of its last chunk.
+    EXPECT_EQ(recorded_files(), (std::vector<std::string>{file_line(earlier_terrain_header_file(), 300, final_checksum(header)),
+                                                          file_line(path, 5000000, final_checksum(data))}));
 }
 
 TEST_F(EarlierTerrain, HeaderFlashWaitsNineStepsOnAGenerationOneUnit) {
@@ -398,6 +431,8 @@ TEST_F(EarlierSoftware, ControlBlockThenBlocksFromOffset256WithoutReplies) {
     EXPECT_TRUE(std::filesystem::exists(configuration_file_path())) << "the configuration is backed up first";
     EXPECT_TRUE(has(status(), "Load system software, 272 bytes\r\n"));
     EXPECT_TRUE(has(status(), "System software load complete\r\n"));
+    // The checksum of the bytes after the control block, which the control block handed the unit.
+    EXPECT_EQ(recorded_files(), std::vector<std::string>{file_line(path, 16, final_checksum(image.substr(256)))});
 }
 
 TEST_F(EarlierSoftware, RefusedFlashWriteAsks) {
@@ -478,6 +513,9 @@ TEST_F(EarlierLoads, InputsArePreparedWhenTheSetupPageTookTheCurrentWay) {
     ASSERT_EQ(sim.loads().size(), 1u) << sim.transcript_text();
     EXPECT_TRUE(sim.loads()[0].accepted);
     EXPECT_EQ(std::vector<uint8_t>(sim.loads()[0].data.begin() + 256, sim.loads()[0].data.end()), bytes_of(data));
+    ASSERT_EQ(prepared_files().size(), 1u);
+    EXPECT_EQ(recorded_files(), std::vector<std::string>{file_line(prepared_files()[0], 2000, final_checksum(data))})
+        << "the prepared file once, as sent";
 }
 
 TEST_F(EarlierLoads, ACablePulledEndsTheLoadWithinItsBoundWithoutACompletion) {
@@ -486,11 +524,12 @@ TEST_F(EarlierLoads, ACablePulledEndsTheLoadWithinItsBoundWithoutACompletion) {
         long pulled_after;  // -1: when the blocks are done
         int flash_retries;
         std::vector<std::pair<std::string, int>> boxes;
+        bool sent_whole;  // the record lists the file
     };
     const std::string data = filler_bytes(20000, 8);
     const Case cases[] = {
-        {"mid-blocks", 6000, 0, {{"Unit replied with an error\nTry again at lower baud rate?", BOX_YES}}},
-        {"mid-flash-write", -1, 0, {{"Operation timed out\nTry again?", BOX_NO}}},
+        {"mid-blocks", 6000, 0, {{"Unit replied with an error\nTry again at lower baud rate?", BOX_YES}}, false},
+        {"mid-flash-write", -1, 0, {{"Operation timed out\nTry again?", BOX_NO}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,7 +537,8 @@ TEST_F(EarlierLoads, ACablePulledEndsTheLoadWithinItsBoundWithoutACompletion) {
         SimConfig config;
         config.faults.flash_retries = c.flash_retries;
         SimUnit& sim = earlier_unit(config);
-        choose_database(LF_AIRPORT, airport_file(build_earlier_map_file(data, 0)));
+        const std::string path = airport_file(build_earlier_map_file(data, 0));
+        choose_database(LF_AIRPORT, path);
         sim.config().faults.cable_pulled_after = c.pulled_after;
         for (const auto& [text, answer] : c.boxes) script_expect_box(text, "Error", answer);
         const uint64_t start = now_ms();
@@ -512,6 +552,8 @@ TEST_F(EarlierLoads, ACablePulledEndsTheLoadWithinItsBoundWithoutACompletion) {
         EXPECT_LT(now_ms() - start, 120000u);
         EXPECT_FALSE(has(status(), "complete")) << status();
         EXPECT_FALSE(sim_port_is_open());
+        EXPECT_EQ(recorded_files(), c.sent_whole ? std::vector<std::string>{file_line(path, 20000, final_checksum(data))}
+                                                 : std::vector<std::string>{});
     }
 }
 

@@ -1,7 +1,9 @@
 // Makes a demo top-level directory: every folder the uploader looks in, valid
 // sample files of every kind, and its upload.cfg. --terrain-data-bytes gives
 // the current-generation terrain pair a data section of that size, for loads
-// long enough to watch.
+// long enough to watch; that file is written a piece at a time, so that a body
+// of several GiB costs no more memory than a small one.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,13 +38,20 @@ constexpr Folder folders[] = {
 
 bool g_ok = true;
 
-void put(const fs::path& path, const std::string& bytes) {
+// Writes the file with `write`; a failure is said and spoils the exit status.
+template <typename Write>
+void put_with(const fs::path& path, Write write) {
     std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
+    write(out);
+    out.close();
     if (!out) {
         std::fprintf(stderr, "htaws-make-demo: cannot write %s\n", path.c_str());
         g_ok = false;
     }
+}
+
+void put(const fs::path& path, const std::string& bytes) {
+    put_with(path, [&](std::ofstream& out) { out.write(bytes.data(), std::streamsize(bytes.size())); });
 }
 
 std::string image(uint32_t type, bool elf, const std::string& id_text = LoadImageRecipe{}.id_text) {
@@ -72,14 +81,22 @@ void system_files(const fs::path& dir) {
     put(dir / "two_meg.dat", filler_bytes(2097152, 7));
 }
 
-void databases(const fs::path& top, std::size_t terrain_data_bytes) {
+void databases(const fs::path& top, uint64_t terrain_data_bytes) {
     // Versions the simulated unit's default compatibility masks accept, so that
     // every current-generation load runs through in the demo.
-    TerrainRecipe recipe{.version = 1};
-    if (terrain_data_bytes > 0) recipe.data = filler_bytes(terrain_data_bytes, 5);
-    const TerrainPair terrain = build_terrain_pair(recipe);
-    put(top / "Terrain Files" / "61734-TDB-2024-00001_header.bin", terrain.info_file);
-    put(top / "Terrain Files" / "61734-TDB-2024-00001_data.bin", terrain.data_file);
+    const TerrainRecipe recipe{.version = 1};
+    const fs::path terrain_data = top / "Terrain Files" / "61734-TDB-2024-00001_data.bin";
+    std::string info_file;
+    if (terrain_data_bytes > 0) {
+        put_with(terrain_data, [&](std::ofstream& out) {
+            info_file = write_terrain_data_file(out, recipe, terrain_data_bytes, 5);
+        });
+    } else {
+        const TerrainPair terrain = build_terrain_pair(recipe);
+        put(terrain_data, terrain.data_file);
+        info_file = terrain.info_file;
+    }
+    put(top / "Terrain Files" / "61734-TDB-2024-00001_header.bin", info_file);
     // The earlier generation's pair: a header file beside the data file it is named after.
     const TerrainPair earlier = build_terrain_pair({.generation = TerrainGeneration::earlier});
     put(top / "Terrain Files" / "demo_theader.bin", earlier.info_file);
@@ -97,11 +114,16 @@ void settings(const fs::path& top) {
     put(top / "upload.cfg", cfg + "BLOCK_DLY=5\n");
 }
 
+// The largest terrain data section the demo makes: past 4 GiB, where the
+// uploader's big-file handling starts, with room to spare.
+constexpr uint64_t max_terrain_data_bytes = 8ull << 30;
+
 // The size given to --terrain-data-bytes; 0 when the text is not a positive number.
-std::size_t byte_count(const char* text) {
+uint64_t byte_count(const char* text) {
     char* end = nullptr;
+    // Past the largest number: the largest, which is refused as too large.
     const unsigned long long n = std::strtoull(text, &end, 10);
-    return *text >= '1' && *text <= '9' && *end == '\0' && n <= (1ull << 31) ? std::size_t(n) : 0;
+    return *text >= '1' && *text <= '9' && *end == '\0' ? n : 0;
 }
 }  // namespace
 
@@ -110,7 +132,8 @@ const char* const usage =
     "Makes DIRECTORY a demonstration top-level directory: a file of every kind the\n"
     "uploader loads, each folder's parameter file and an upload.cfg naming them.\n"
     "\n"
-    "  --terrain-data-bytes N  the terrain data file's size in bytes (default small)\n"
+    "  --terrain-data-bytes N  the terrain data section's size in bytes, at most\n"
+    "                          8589934592 (8 GiB) (default small)\n"
     "  --help                  this text\n"
     "\n"
     "Exit status: 0 made, 1 a file could not be written, 2 a usage error.\n"
@@ -124,9 +147,14 @@ int main(int argc, char** argv) {
         std::fputs(usage, stdout);
         return 0;
     }
-    std::size_t terrain_data_bytes = 0;
+    uint64_t terrain_data_bytes = 0;
     if (argc == 4 && std::string(argv[1]) == "--terrain-data-bytes") {
         terrain_data_bytes = byte_count(argv[2]);
+        if (terrain_data_bytes > max_terrain_data_bytes) {
+            std::fprintf(stderr, "htaws-make-demo: --terrain-data-bytes takes at most %llu (8 GiB), not %s\n",
+                         static_cast<unsigned long long>(max_terrain_data_bytes), argv[2]);
+            return 2;
+        }
         argv += 2;
         argc -= 2;
         if (terrain_data_bytes == 0) argc = 0;
