@@ -618,12 +618,22 @@ batch_fleet)
     # the table and the exit status say so, and each unit has its record, a
     # backup of its own and its section of the log.
     "$make_demo" --terrain-data-bytes 2000000 "$work/top" >/dev/null || fail "htaws-make-demo failed"
+    # What a run on one unit alone says to the unit, to hold each unit's part against.
+    start_fleet_unit 4
+    "$uploader" run terrain --top "$work/top" --port "$(sed -n 's/.* unit on \([^ ,]*\).*/\1/p' "$work/sim4.log")" \
+        >"$work/alone.txt" 2>&1 || fail "the run on one unit failed: $(tail -n 3 "$work/alone.txt")"
+    kill "${fleet_pids[0]}" && wait "${fleet_pids[0]}"
     start_fleet_unit 1
     start_fleet_unit 2 --pull-cable-after 1000000
     start_fleet_unit 3
     start_batch terrain --all-units
     expect_screen "UPLOADER-ENDED 1" 180
+    # The commands and replies, without their times.
+    conversation() { sed -n 's/^ *[0-9.]* \([<>] .*\)/\1/p' "$1"; }
+    conversation "$work/sim4.log" | grep -q "^> STARTF" || fail "no conversation read from the unit alone"
     for k in 1 3; do
+        [ "$(conversation "$work/sim$k.log")" = "$(conversation "$work/sim4.log")" ] ||
+            fail "unit $k was told other than a unit alone: $(diff <(conversation "$work/sim4.log") <(conversation "$work/sim$k.log") | head -n 5)"
         screen_joined | grep -qE "^1234567$k +[^ ]+ +completed +[0-9]+:[0-9]{2} +Terrain Data Load Successful!" ||
             fail "unit $k's row does not say it completed"
         [ "$(grep -c "load .*: accepted" "$work/sim$k.log")" = 2 ] || fail "unit $k did not take the terrain pair"
@@ -633,10 +643,10 @@ batch_fleet)
     screen_joined | grep -qE "^12345672 +[^ ]+ +failed +[0-9]+:[0-9]{2} +Operation timed out" ||
         fail "unit 2's row does not say it failed"
     history="$work/top/Load Records/history.jsonl"
-    [ "$(grep -c '"outcome": "completed"' "$history")" = 2 ] || fail "records: $(cat "$history")"
+    [ "$(grep -c '"outcome": "completed"' "$history")" = 3 ] || fail "records: $(cat "$history")"
     [ "$(grep -c '"outcome": "failed"' "$history")" = 1 ] || fail "records: $(cat "$history")"
     log="$XDG_STATE_HOME/htaws-uploader/Loader.LOG"
-    [ "$(grep -c "The current date and time: " "$log")" = 3 ] || fail "the log does not hold three runs' sections"
+    [ "$(grep -c "The current date and time: " "$log")" = 4 ] || fail "the log does not hold the runs' sections"
     ;;
 batch_fleet_interrupt)
     # Ctrl-C during a load on three units cancels each run as it cancels
