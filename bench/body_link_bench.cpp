@@ -73,21 +73,20 @@ private:
     pid_t pid_ = 0;
 };
 
-void open_link(const std::string& device) {
-    reset_link_state();
-    g_link.port_found = true;
-    g_link.port_name = device;
-    if (!unit_open_port()) std::abort();
+void open_link(Link& link, const std::string& device) {
+    link.port_found = true;
+    link.port_name = device;
+    if (!unit_open_port(link)) std::abort();
 }
 
-bool unit_said_ok(uint32_t limit_ms) {
+bool unit_said_ok(Link& link, uint32_t limit_ms) {
     char line[256];
-    return unit_read_line(line, sizeof line, limit_ms) >= 2 && std::strncmp(line, "OK", 2) == 0;
+    return unit_read_line(link, line, sizeof line, limit_ms) >= 2 && std::strncmp(line, "OK", 2) == 0;
 }
 
 // "P" and the control block, answered "OK": the unit takes the body next.
-bool start_body(const ControlBlock& block) {
-    return enter_load_mode(LOAD_BINARY, block.data()).end == ModeEnd::ready && unit_said_ok(5000);
+bool start_body(Link& link, const ControlBlock& block) {
+    return enter_load_mode(link, LOAD_BINARY, block.data()).end == ModeEnd::ready && unit_said_ok(link, 5000);
 }
 
 ControlBlock sealed_block(uint64_t length, uint32_t checksum) {
@@ -97,6 +96,7 @@ ControlBlock sealed_block(uint64_t length, uint32_t checksum) {
 }
 
 struct SpeedRun {
+    Link link;
     std::string device;
     std::vector<uint8_t> body;
     ControlBlock block{};
@@ -107,12 +107,13 @@ SpeedRun* g_speed = nullptr;
 // Seconds the body's pieces took to go out; aborts unless the unit accepted it.
 double send_body(bool plain) {
     SpeedRun& run = *g_speed;
-    if (!start_body(run.block)) std::abort();
+    Link& link = run.link;
+    if (!start_body(link, run.block)) std::abort();
     const auto start = std::chrono::steady_clock::now();
     for (std::size_t at = 0; at < run.body.size(); at += body_piece_size) {
         const std::size_t n = std::min(body_piece_size, run.body.size() - at);
         if (!plain) {
-            if (!write_multi_byte(run.body.data() + at, n)) std::abort();
+            if (!write_multi_byte(link, run.body.data() + at, n)) std::abort();
             continue;
         }
         for (std::size_t done = 0; done < n;) {
@@ -122,7 +123,7 @@ double send_body(bool plain) {
         }
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!unit_said_ok(20000)) std::abort();
+    if (!unit_said_ok(link, 20000)) std::abort();
     return seconds;
 }
 
@@ -173,7 +174,8 @@ long own_peak_kib() {
 // the link and the file. Prints its peak resident memory in KiB; exit status
 // 0 when the unit accepted the body.
 int sender(const std::string& device, const std::string& path, bool idle) {
-    open_link(device);
+    Link link;
+    open_link(link, device);
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return 2;
     int result = 0;
@@ -181,13 +183,13 @@ int sender(const std::string& device, const std::string& path, bool idle) {
         uint32_t checksum = 0;
         TransferProgress progress;
         // Without a page the progress is not drawn: a length of 0 shows nothing.
-        if (checksum_file(file, 0, checksum, nullptr).end != PassEnd::done) result = 3;
-        else if (!start_body(sealed_block(g_terrain_bytes, checksum))) result = 4;
-        else if (send_file_body(file, 0, progress).end != PassEnd::done) result = 5;
-        else if (!unit_said_ok(20000)) result = 6;
+        if (checksum_file(link, file, 0, checksum, nullptr).end != PassEnd::done) result = 3;
+        else if (!start_body(link, sealed_block(g_terrain_bytes, checksum))) result = 4;
+        else if (send_file_body(link, file, 0, progress).end != PassEnd::done) result = 5;
+        else if (!unit_said_ok(link, 20000)) result = 6;
     }
     std::fclose(file);
-    unit_close_port();
+    unit_close_port(link);
     std::printf("%ld\n", own_peak_kib());
     return result;
 }
@@ -241,7 +243,7 @@ int main(int argc, char** argv) {
         crc_begin(reg);
         crc_add_span(reg, speed.body.data(), speed.body.size());
         speed.block = sealed_block(speed.body.size(), crc_end(reg));
-        open_link(speed.device);
+        open_link(speed.link, speed.device);
         speed.plain_fd = open_plain(speed.device);
         g_speed = &speed;
 
@@ -250,8 +252,7 @@ int main(int argc, char** argv) {
         std::printf("body of %llu MiB: write_multi_byte / plain write() throughput: %.2fx\n",
                     static_cast<unsigned long long>(g_body_bytes >> 20), plain_over_multi());
         close(speed.plain_fd);
-        unit_close_port();
-        reset_link_state();
+        unit_close_port(speed.link);
 
         const std::string data = (folder / "terrain_data.bin").string();
         {

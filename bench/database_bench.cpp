@@ -37,7 +37,8 @@ void make_file() {
 uint32_t integrity_pass() {
     std::FILE* f = std::fopen(g_path.c_str(), "rb");
     uint32_t checksum = 0;
-    const PassResult r = checksum_file(f, file_size_bytes, checksum, nullptr);
+    Link link;
+    const PassResult r = checksum_file(link, f, file_size_bytes, checksum, nullptr);
     std::fclose(f);
     if (r.end != PassEnd::done) std::abort();
     return checksum;

@@ -44,9 +44,9 @@ SimConfig earlier_unit() {
     return config;
 }
 
-void open_link(const std::string& device) {
-    open_unit_link(device);
-    staging_open_port();
+void open_link(Link& link, const std::string& device) {
+    open_unit_link(link, device);
+    staging_open_port(link);
 }
 
 // The terrain pair the earlier-generation setup checks: a header file and a
@@ -81,20 +81,23 @@ std::vector<uint8_t> chunk_bytes() {
 // The blocks alone through send_block_serial and the port, no replies read.
 double block_sending_ms(const std::vector<uint8_t>& chunk) {
     PtyUnit pty(earlier_unit());
-    open_link(pty.slave_path());
+    Link link;
+    open_link(link, pty.slave_path());
     // A system software load takes the same blocks without answering them.
     std::vector<uint8_t> control(256, 0);
     const uint32_t length = 256 + uint32_t(chunks * chunk.size());
     for (int i = 0; i < 4; ++i) control[8 + i] = uint8_t(length >> (24 - 8 * i));
-    if (!staging_write("P\r", 2) || send_block_serial('C', control.data(), 256, 0) != BlockEnd::sent) std::abort();
+    if (!staging_write(link, "P\r", 2) || send_block_serial(link, 'C', control.data(), 256, 0) != BlockEnd::sent)
+        std::abort();
     const uint64_t start = now_ms();
     for (int c = 0; c < chunks; ++c)
         for (std::size_t at = 0; at < chunk.size(); at += earlier_block_size)
-            if (send_block_serial('D', chunk.data() + at, std::min(earlier_block_size, chunk.size() - at),
+            if (send_block_serial(link, 'D', chunk.data() + at, std::min(earlier_block_size, chunk.size() - at),
                                   uint32_t(256 + c * chunk.size() + at)) != BlockEnd::sent)
                 std::abort();
     const uint64_t took = now_ms() - start;
-    reset_link_state();
+    unit_close_port(link);
+    staging_close(link);
     return double(took);
 }
 
@@ -106,12 +109,14 @@ void BM_TerrainDataLoad(benchmark::State& state) {
         earlier_generation_reset();
         if (!earlier_check_next({LF_TERRAIN, "", data_path, ""})) std::abort();
         g_unit.unit_generation = 1;
-        open_link(pty.slave_path());
+        Link link;
+        open_link(link, pty.slave_path());
         PageWindow page = headless_transfer_page();
         const uint64_t start = now_ms();
-        if (load_terrain_serial_data(&page) != 0) state.SkipWithError("the load failed");
+        if (load_terrain_serial_data(&page, link) != 0) state.SkipWithError("the load failed");
         const double total = double(now_ms() - start);
-        reset_link_state();
+        unit_close_port(link);
+        staging_close(link);
 
         // Flash waits: from each "W" to the next thing the unit hears (the
         // last one: to the end of the load, less the closing pause).

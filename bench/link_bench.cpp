@@ -63,11 +63,10 @@ PtyPeer& peer() {
 }
 
 // The port as the link opens it.
-void open_link() {
-    reset_link_state();
-    g_link.port_found = true;
-    g_link.port_name = peer().slave_path();
-    if (!unit_open_port()) std::abort();
+void open_link(Link& link) {
+    link.port_found = true;
+    link.port_name = peer().slave_path();
+    if (!unit_open_port(link)) std::abort();
 }
 
 // The same device opened plainly in raw mode, for the baseline.
@@ -103,10 +102,11 @@ void BM_BodyPlainWrite(benchmark::State& state) {
 }
 
 void BM_BodyWriteMultiByte(benchmark::State& state) {
-    open_link();
+    Link link;
+    open_link(link);
     for (auto _ : state)
-        if (!write_multi_byte(body().data(), body().size())) state.SkipWithError("write failed");
-    reset_link_state();
+        if (!write_multi_byte(link, body().data(), body().size())) state.SkipWithError("write failed");
+    unit_close_port(link);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(body().size()));
 }
 
@@ -122,10 +122,11 @@ void BM_PerBytePlainWrite(benchmark::State& state) {
 }
 
 void BM_PerByteSendBlock(benchmark::State& state) {
-    open_link();
+    Link link;
+    open_link(link);
     for (auto _ : state)
-        if (send_block('D', body().data(), block_bytes, 0) != BlockEnd::sent) state.SkipWithError("send failed");
-    reset_link_state();
+        if (send_block(link, 'D', body().data(), block_bytes, 0) != BlockEnd::sent) state.SkipWithError("send failed");
+    unit_close_port(link);
     // Framed: marker, header and check around the payload.
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(block_bytes + 2 + 10 + 4));
 }
@@ -140,24 +141,26 @@ void per_byte(benchmark::State& state, std::size_t size) {
 // against the same bytes sent as one raw body in 65,536-byte pieces. The
 // payload is the 1 MiB body repeated up to the size.
 void BM_ImageRawBody(benchmark::State& state) {
-    open_link();
+    Link link;
+    open_link(link);
     const std::size_t size = std::size_t(state.range(0));
     const std::size_t piece = 65536;
     for (auto _ : state)
         for (std::size_t at = 0; at < size; at += piece)
-            if (!write_multi_byte(body().data() + at % body().size(), piece)) state.SkipWithError("write failed");
-    reset_link_state();
+            if (!write_multi_byte(link, body().data() + at % body().size(), piece)) state.SkipWithError("write failed");
+    unit_close_port(link);
     per_byte(state, size);
 }
 
 void BM_ImageDataBlocks(benchmark::State& state) {
-    open_link();
+    Link link;
+    open_link(link);
     const std::size_t size = std::size_t(state.range(0));
     for (auto _ : state)
         for (std::size_t at = 0; at < size; at += block_bytes)
-            if (send_block('D', body().data() + at % body().size(), block_bytes, uint32_t(at)) != BlockEnd::sent)
+            if (send_block(link, 'D', body().data() + at % body().size(), block_bytes, uint32_t(at)) != BlockEnd::sent)
                 state.SkipWithError("send failed");
-    reset_link_state();
+    unit_close_port(link);
     per_byte(state, size);
 }
 
@@ -188,16 +191,18 @@ void print_ratios() {
     constexpr std::size_t framed = block_bytes + 2 + 10 + 4;
     Took blocks_took, bytes_took, multi_took, plain_took;
     for (int round = 0; round < 11; ++round) {
-        open_link();
-        best_of(blocks_took, [] {
+        Link link;
+        open_link(link);
+        best_of(blocks_took, [&link] {
             for (std::size_t i = 0; i < blocks; ++i)
-                if (send_block('D', body().data() + i * block_bytes, block_bytes, uint32_t(i * block_bytes)) != BlockEnd::sent)
+                if (send_block(link, 'D', body().data() + i * block_bytes, block_bytes, uint32_t(i * block_bytes)) !=
+                    BlockEnd::sent)
                     std::abort();
         });
-        best_of(multi_took, [] {
-            if (!write_multi_byte(body().data(), body().size())) std::abort();
+        best_of(multi_took, [&link] {
+            if (!write_multi_byte(link, body().data(), body().size())) std::abort();
         });
-        reset_link_state();
+        unit_close_port(link);
         const int fd = open_plain();
         best_of(bytes_took, [fd] {
             for (std::size_t i = 0; i < blocks * framed; ++i)

@@ -90,12 +90,11 @@ double plain_write_ms(SimConfig config, uint64_t bytes, std::size_t piece) {
     return double(took);
 }
 
-void open_unit_link(const std::string& device) {
-    reset_link_state();
-    reset_command_state();
-    g_link.port_found = true;
-    g_link.port_name = device;
-    if (!unit_open_port()) std::abort();
+void open_unit_link(Link& link, const std::string& device) {
+    link = Link{};
+    link.port_found = true;
+    link.port_name = device;
+    if (!unit_open_port(link)) std::abort();
 }
 
 PageWindow headless_transfer_page() {

@@ -101,13 +101,12 @@ long status_kib(const char* field) {
 void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The uploader's download into `folder`; ms, less the closing pause.
-double uploader_ms(const std::string& link, const fs::path& folder, long& peak_growth_kib) {
-    reset_link_state();
-    reset_command_state();
-    g_link.port_found = true;
-    g_link.port_name = link;
+double uploader_ms(const std::string& device, const fs::path& folder, long& peak_growth_kib) {
+    Link link;
+    link.port_found = true;
+    link.port_name = device;
     g_unit.unit_generation = current_generation;
-    if (!unit_open_port() || !set_upload_setting(FDR_DIR, folder.string())) return -1;
+    if (!unit_open_port(link) || !set_upload_setting(FDR_DIR, folder.string())) return -1;
     PageWindow page;
     page.layout = app_page_layout(TRANSFER_PAGE);
     page.backend = &headless;
@@ -115,10 +114,10 @@ double uploader_ms(const std::string& link, const fs::path& folder, long& peak_g
     const long rss_before = status_kib("VmRSS:");
     reset_peak_rss();
     const uint64_t start = now_ms();
-    const int ran = download_recordings(&page);
+    const int ran = download_recordings(&page, link);
     const double took = double(now_ms() - start) - closing_pause_ms;
     peak_growth_kib = status_kib("VmHWM:") - rss_before;
-    reset_link_state();
+    unit_close_port(link);
     return ran == 1 ? took : -1;
 }
 

@@ -89,13 +89,15 @@ void BM_SystemSoftwareLoad(benchmark::State& state) {
     const uint64_t bytes = prepare_set();
     for (auto _ : state) {
         PtyUnit pty(board_unit());
-        open_unit_link(pty.slave_path());
+        Link link;
+        open_unit_link(link, pty.slave_path());
         g_unit.unit_hardware_id = board;
         PageWindow page = headless_transfer_page();
         const uint64_t start = now_ms();
-        if (load_system_software(&page) != 0 || page.result != RESULT_BACK) state.SkipWithError("the load failed");
+        if (load_system_software(&page, link) != 0 || page.result != RESULT_BACK)
+            state.SkipWithError("the load failed");
         const double total = double(now_ms() - start);
-        reset_link_state();
+        unit_close_port(link);
         std::size_t accepted = 0;
         for (const SimLoad& load : pty.unit().loads()) accepted += load.accepted;
         if (accepted != images) state.SkipWithError("the unit did not take every image");

@@ -10,7 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const FuzzInput in = split_fuzz_input(data, size);
-    fuzz_unit_connect(nullptr, 0);
+    Link link;
+    fuzz_unit_connect(link, nullptr, 0);
     ConfigurationWrite write;
     write.source = write_fuzz_folder_file("Params.dat", reinterpret_cast<const uint8_t*>(in.bytes.data()),
                                           in.bytes.size());
@@ -18,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     write.model = in.options & 2 ? "RK5200H" : "";
     write.serial = in.options & 4 ? 0x12345678 : 0;
     // Nobody answers the unit, so no write can complete.
-    if (write_configuration(nullptr, write) == 0) std::abort();
+    if (write_configuration(link, nullptr, write) == 0) std::abort();
     return 0;
 }

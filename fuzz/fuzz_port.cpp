@@ -9,8 +9,6 @@
 #include "platform/clock.h"
 #include "platform/ports.h"
 #include "platform/serial.h"
-#include "link/commands.h"
-#include "link/connection.h"
 #include "link/serial.h"
 
 struct SerialPort {};
@@ -27,14 +25,11 @@ FuzzPort g_fuzz_port;
 
 void fuzz_port_feed(const uint8_t* data, std::size_t size) { g_fuzz_port = {{}, data, size, 0}; }
 
-void fuzz_unit_connect(const uint8_t* data, std::size_t size) {
-    reset_link_state();
-    reset_command_state();
-    reset_unit_tables();
+void fuzz_unit_connect(Link& link, const uint8_t* data, std::size_t size) {
     fuzz_port_feed(data, size);
-    g_link.port_found = true;
-    g_link.port_name = "fuzz";
-    if (!unit_open_port()) std::abort();
+    link.port_found = true;
+    link.port_name = "fuzz";
+    if (!unit_open_port(link)) std::abort();
 }
 
 SerialPort* serial_open(const std::string& device) { return device == "fuzz" ? &g_fuzz_port.port : nullptr; }

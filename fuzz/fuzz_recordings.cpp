@@ -10,10 +10,11 @@
 #include "loads/recordings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    fuzz_unit_connect(data, size);
+    Link link;
+    fuzz_unit_connect(link, data, size);
     if (!set_upload_setting(FDR_DIR, fuzz_folder())) std::abort();
-    download_recordings(nullptr);
-    unit_close_port();
+    download_recordings(nullptr, link);
+    unit_close_port(link);
     empty_fuzz_folder();
     return 0;
 }

@@ -22,22 +22,22 @@ WizardState next_wizard_state(WizardState shown, int page_result) {
 }
 
 namespace {
-void run_pages(bool setup_once) {
+void run_pages(Link& link, bool setup_once) {
     WizardState wizard_state = WizardState::setup;
     bool setup_shown = false;
     while (wizard_state != WizardState::end && !(setup_once && setup_shown && wizard_state == WizardState::setup)) {
         setup_shown = setup_shown || wizard_state == WizardState::setup;
         int result = RESULT_QUIT;
         switch (wizard_state) {
-            case WizardState::setup: result = DoSetup(); break;
-            case WizardState::waiting: result = DoWaiting(); break;
+            case WizardState::setup: result = DoSetup(link); break;
+            case WizardState::waiting: result = DoWaiting(link); break;
             case WizardState::transfer: {
                 const LoaderFunction function = handed_function();
                 summary_transfer_begins();
-                run_record_begins();
-                result = DoTransfer();
+                run_record_begins(link);
+                result = DoTransfer(link);
                 summary_transfer_ended(function);
-                run_record_ends(function);
+                run_record_ends(link, function);
                 break;
             }
             case WizardState::end: break;
@@ -47,5 +47,5 @@ void run_pages(bool setup_once) {
 }
 }  // namespace
 
-void run_page_loop() { run_pages(false); }
-void run_page_loop_once() { run_pages(true); }
+void run_page_loop(Link& link) { run_pages(link, false); }
+void run_page_loop_once(Link& link) { run_pages(link, true); }

@@ -60,10 +60,10 @@ std::vector<RecordedFile> files_of(LoaderFunction function) {
     return files;
 }
 
-std::string reset_mode_name() {
+std::string reset_mode_name(const Link& link) {
     static const char* const names[] = {"flt", "mnx", "fct"};
-    const int mode = g_commands.last_reset_mode;
-    if (g_commands.resets_sent == g_start.resets_sent || mode < 0 || mode > 2) return "none";
+    const int mode = link.last_reset_mode;
+    if (link.resets_sent == g_start.resets_sent || mode < 0 || mode > 2) return "none";
     return names[mode];
 }
 
@@ -76,26 +76,26 @@ std::string top_directory() {
 
 void run_record_judge(RunJudgement (*judge)()) { g_judge = judge; }
 
-void run_record_begins() {
-    g_start = {std::time(nullptr), now_ms(), g_commands.resets_sent};
+void run_record_begins(const Link& link) {
+    g_start = {std::time(nullptr), now_ms(), link.resets_sent};
     files_sent_forget();
 }
 
-void run_record_ends(LoaderFunction function) {
+void run_record_ends(const Link& link, LoaderFunction function) {
     const RunJudgement judgement = g_judge ? g_judge() : wizard_judgement();
     LoadRecord record;
     record.utc = iso_utc(g_start.at);
     record.local = iso_local(g_start.at);
     record.uploader = version_text(VersionItem::product_version);
-    record.port = g_link.port_name;
+    record.port = link.port_name;
     if (const uint32_t number = unit_number_or_none(); number != unit_number_none) record.unit_number = number;
-    if (g_unit_tables.p_table.valid) record.hardware_id = g_unit.unit_hardware_id;
+    if (g_unit.tables.p_table.valid) record.hardware_id = g_unit.unit_hardware_id;
     record.model = g_model.remembered_model;
     record.function = batch_function_name(function);
     if (const auto kind = catalogue_of_function(function); kind && loads_files(function))
         record.version = catalogue_display(*kind);
     record.files = files_of(function);
-    record.reset_mode = reset_mode_name();
+    record.reset_mode = reset_mode_name(link);
     record.outcome = outcome_of(judgement);
     record.message = judgement.message;
     record.duration_ms = now_ms() - g_start.at_ms;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "catalogue/loader_function.h"
+#include "link/link.h"
 
 struct RunJudgement {
     bool completed = false;  // else failed, or cancelled when the technician stopped it
@@ -13,9 +14,9 @@ struct RunJudgement {
 };
 
 // The transfer page is about to run its function.
-void run_record_begins();
+void run_record_begins(const Link& link);
 // The transfer page ended: the run's record is appended.
-void run_record_ends(LoaderFunction function);
+void run_record_ends(const Link& link, LoaderFunction function);
 // How the run's end is judged: a run from the command line has its own
 // judgement; nullptr (the wizard) judges from the lines the transfer showed.
 void run_record_judge(RunJudgement (*judge)());

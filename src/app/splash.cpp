@@ -68,15 +68,15 @@ std::string program_title() {
 
 std::string legal_text() { return version_text(VersionItem::legal_copyright); }
 
-SplashOutcome DoSplash() {
+SplashOutcome DoSplash(Link& link) {
     log_write("... DoSplash()");
-    const std::string model = detect_model(DETECT_FRESH);
+    const std::string model = detect_model(link, DETECT_FRESH);
     // A unit that never answered is named in the log; the splash shows no unit.
-    if (model.empty() && !unit_silent_text().empty()) log_write(unit_silent_text());
+    if (model.empty() && !unit_silent_text(link).empty()) log_write(unit_silent_text(link));
     const bool served = is_served_model(model);
-    if (served && connect_unit()) {
-        if (unit_send_command("STOPF\r")) wait_responsive(300);
-        unit_close_port();
+    if (served && connect_unit(link)) {
+        if (unit_send_command(link, "STOPF\r")) wait_responsive(link, 300);
+        unit_close_port(link);
     }
     const int result = page_run(*app_page_layout(splash_template_for(model)), splash_handler);
     return {served, result == splash_closed};

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "link/link.h"
+
 // The splash template for the model text detect_model gave.
 int splash_template_for(std::string_view model);
 // True when the model text belongs to the served family and is restarted at exit.
@@ -14,7 +16,7 @@ struct SplashOutcome {
     bool quit;
 };
 // Shows the splash.
-SplashOutcome DoSplash();
+SplashOutcome DoSplash(Link& link);
 // The program's title as the splash builds it: name, ", Version ", version.
 std::string program_title();
 // The legal text of the version block, shown in the setup page's footer.

@@ -34,7 +34,11 @@ std::string current_directory() {
 // A request to end the program that comes while no page runs (the splash's
 // look for the unit) stops the link work going on; the pages that follow are
 // closed by the window system.
-void stop_link_work() { g_commands.abort_requested = true; }
+// The link of the run between the pages, while end requests are taken.
+Link* g_stopping_link = nullptr;
+void stop_link_work() {
+    if (g_stopping_link) g_stopping_link->abort_requested = true;
+}
 
 std::string g_farewell_warning;
 
@@ -43,28 +47,28 @@ std::string g_farewell_warning;
 // started again, unless a reset restarts it. A port the system no longer lists
 // (the cable was pulled) is not tried: twenty attempts on it would hold the
 // program for a minute, and a unit plugged in meanwhile is not this one.
-void say_goodbye_to_unit(bool family_unit_at_start) {
-    g_commands.abort_requested = false;
+void say_goodbye_to_unit(Link& link, bool family_unit_at_start) {
+    link.abort_requested = false;
     g_farewell_warning.clear();
-    if (family_unit_at_start && !g_commands.reset_sent) {
+    if (family_unit_at_start && !link.reset_sent) {
         bool restarted = false;
-        if (unit_port_listed()) {
+        if (unit_port_listed(link)) {
             status_show(std::string(restarting_unit_line) + "\r\n");
             // A body stopped short (a Cancel) still holds the unit: every
             // wake-up byte would count as part of it.
-            if (const uint32_t quiet = body_drop_wait_ms()) wait_responsive(quiet);
+            if (const uint32_t quiet = body_drop_wait_ms()) wait_responsive(link, quiet);
             body_drop_forget();
-            restarted = connect_unit() && unit_send_command("STARTF\r");
-            if (restarted) wait_responsive(300);
-            unit_close_port();
+            restarted = connect_unit(link) && unit_send_command(link, "STARTF\r");
+            if (restarted) wait_responsive(link, 300);
+            unit_close_port(link);
         }
         if (!restarted) {
-            g_farewell_warning = unit_not_restarted_text(g_link.port_name);
+            g_farewell_warning = unit_not_restarted_text(link.port_name);
             log_write(g_farewell_warning);
             message_box(g_farewell_warning, unit_not_restarted_caption, BoxButtons::ok, BoxIcon::warning);
         }
     }
-    unit_close_port();
+    unit_close_port(link);
 }
 }  // namespace
 
@@ -89,21 +93,23 @@ void write_log_header(std::time_t started) {
     log_write("The current date and time: " + date_text(started) + "\n");
 }
 
-void run_wizard(std::time_t started, void (*pages)()) {
+void run_wizard(std::time_t started, Link& link, void (*pages)(Link&)) {
+    g_stopping_link = &link;
     take_end_requests(stop_link_work);
     procedure_cancelled_reset();
     body_drop_forget();
-    g_commands.reset_sent = false;
+    link.reset_sent = false;
     write_log_header(started);
     setup_page_start(current_directory(), legal_text(), program_title());
-    const SplashOutcome splash = DoSplash();
+    const SplashOutcome splash = DoSplash(link);
     report_system_identity();
     debug_output("This Version will handle USB\n");
-    if (!splash.quit) pages();
+    if (!splash.quit) pages(link);
     // The farewell runs to its end even when the program was asked to end; a
     // second Ctrl-C still ends it at once.
     take_end_requests(nullptr);
-    say_goodbye_to_unit(splash.family_unit_at_start);
+    g_stopping_link = nullptr;
+    say_goodbye_to_unit(link, splash.family_unit_at_start);
 }
 
 std::string unit_not_restarted_text(const std::string& port) {
@@ -114,7 +120,7 @@ std::string unit_not_restarted_text(const std::string& port) {
 
 std::string_view farewell_warning() { return g_farewell_warning; }
 
-int run_uploader(void (*pages)(), const RunPlace& place) {
+int run_uploader(Link& link, void (*pages)(Link&), const RunPlace& place) {
     if (place.single_instance && !acquire_single_instance()) {
         message_box(
             "Another instance of the Veltra Uploader is already running.\nMultiple instances are not supported and "
@@ -130,14 +136,14 @@ int run_uploader(void (*pages)(), const RunPlace& place) {
     // A run from the command line prints its own lines and last line.
     const bool summarised = !g_status.screen_echo;
     if (summarised) g_status.screen_echo = summary_status;
-    run_wizard(std::time(nullptr), pages);
+    run_wizard(std::time(nullptr), link, pages);
     if (summarised) g_status.screen_echo = nullptr;
     log_close();
     if (place.single_instance) release_single_instance();
     const int signal = end_request();
     // The mode the unit was told to restart in: only a reset that went out.
     if (summarised)
-        show_after_pages(summary_text({log_path, logged, signal, g_commands.reset_sent ? reset_mode() : -1}) +
+        show_after_pages(summary_text({log_path, logged, signal, link.reset_sent ? reset_mode() : -1}) +
                          (farewell_warning().empty() ? "" : std::string(farewell_warning()) + "\n"));
     if (signal != 0) return 128 + signal;
     // A load the technician stopped did not do what was asked of the program.

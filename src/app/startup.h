@@ -19,10 +19,10 @@ struct RunPlace {
     bool single_instance = true;
     std::string log_path;  // empty: log_file_path()
 };
-int run_uploader(void (*pages)() = run_page_loop, const RunPlace& place = {});
+int run_uploader(Link& link, void (*pages)(Link&) = run_page_loop, const RunPlace& place = {});
 // The wizard between an open log and its closing: header, splash, pages,
 // and the exit sequence with the link.
-void run_wizard(std::time_t started, void (*pages)() = run_page_loop);
+void run_wizard(std::time_t started, Link& link, void (*pages)(Link&) = run_page_loop);
 // After run_wizard: why the unit stopped at start could not be started again
 // (its flight functions may still be stopped); empty when it was, or when it
 // needed nothing.

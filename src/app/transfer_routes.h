@@ -4,11 +4,12 @@
 #include <span>
 
 #include "catalogue/loader_function.h"
+#include "link/link.h"
 #include "platform/pages.h"
 
 // Runs on the transfer page and ends the page itself; the result only tells
 // the page whether the procedure stopped early (non-zero).
-using TransferProcedure = int (*)(Page page);
+using TransferProcedure = int (*)(Page page, Link& link);
 
 struct UnitFacts {
     bool current_generation = false;  // unit_generation is 4

@@ -3,7 +3,9 @@
 // chosen database against it, then moves on by itself.
 #include <string>
 
-int DoWaiting();
+#include "link/link.h"
+
+int DoWaiting(Link& link);
 // After connect_unit gave up on a unit that never answered: which port, and
 // after how many attempts. Empty when it did not give up for that reason.
-std::string unit_silent_text();
+std::string unit_silent_text(const Link& link);

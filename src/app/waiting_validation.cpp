@@ -13,7 +13,7 @@
 
 namespace {
 void log_serial(PTableField field) {
-    if (!g_unit_tables.p_table.valid) return;
+    if (!g_unit.tables.p_table.valid) return;
     g_unit.unit_number = p_table_word(field);
     char text[64];
     std::snprintf(text, sizeof text, "Serial Number From Unit:%x", static_cast<unsigned>(g_unit.unit_number));
@@ -61,7 +61,7 @@ int validate_earlier(LoaderFunction function) {
 }
 }  // namespace
 
-int validate_unit(LoaderFunction function) {
+int validate_unit(Link& link, LoaderFunction function) {
     log_write("Validating Information");
-    return g_link.port_found ? validate_current(function) : validate_earlier(function);
+    return link.port_found ? validate_current(function) : validate_earlier(function);
 }

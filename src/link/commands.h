@@ -7,31 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
-struct CommandState {
-    // The last reply line a procedure read.
-    std::array<char, 256> unit_reply{};
-    // Set when the user quits or a page ends, and when the unit cannot be
-    // reached; every reply reader and load loop stops when it sees it.
-    bool abort_requested = false;
-    // Link speed of the earlier-generation protocol.
-    uint32_t baud_setting = 115200;
-    // A "RESET" went out in this run: the unit restarts by itself and is not
-    // started again at exit.
-    bool reset_sent = false;
-    // How many went out, and the mode of the last (for the load history).
-    unsigned resets_sent = 0;
-    int last_reset_mode = -1;
-};
-extern CommandState g_commands;
-
-void reset_command_state();
+#include "link/link.h"
 
 // Formats printf-style (at most 1023 characters) and writes the text byte by
 // byte; the format carries its own "\r". True when all of it went out; a
 // failed byte ends the command.
-[[nodiscard]] bool unit_send_command(const char* format, ...) __attribute__((format(printf, 1, 2)));
+[[nodiscard]] bool unit_send_command(Link& link, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Sends "RESET <mode>\r" and, once it went out, marks the reset as ordered.
-[[nodiscard]] bool unit_send_reset(int mode);
+[[nodiscard]] bool unit_send_reset(Link& link, int mode);
 
 // Reads one reply line into `buffer` (at most 254 characters and a zero, fewer
 // when `size` is smaller) without its CR or LF. Result: the length; -1 when
@@ -39,7 +22,7 @@ void reset_command_state();
 // with limit 0 (take what comes): -2 no byte, -3 nothing but white space.
 // The whole line must arrive within the limit (with limit 0 within
 // byte_wait_limit_ms), however the unit paces its bytes.
-[[nodiscard]] int unit_read_line(char* buffer, std::size_t size, uint32_t limit_ms);
+[[nodiscard]] int unit_read_line(Link& link, char* buffer, std::size_t size, uint32_t limit_ms);
 
 // What a reply line says to a procedure that expected `expected`.
 enum class ReplyVerdict {
@@ -68,11 +51,11 @@ struct ModeOpening {
 // Puts the unit into a load mode and hands it the 256-byte control block.
 // Asks the technician nothing beyond the note on a control block the unit did
 // not take; the caller asks after a mode not answered and ends the page.
-[[nodiscard]] ModeOpening enter_load_mode(int mode, const uint8_t* control_block);
+[[nodiscard]] ModeOpening enter_load_mode(Link& link, int mode, const uint8_t* control_block);
 // The earlier-generation variant (no reply to the mode command; framing of
 // send_block_serial; the system software mode command goes into the staging
 // stream).
-[[nodiscard]] ModeOpening enter_load_mode_serial(int mode, const uint8_t* control_block);
+[[nodiscard]] ModeOpening enter_load_mode_serial(Link& link, int mode, const uint8_t* control_block);
 
 enum class BaudCommand {
     sent,
@@ -81,6 +64,6 @@ enum class BaudCommand {
 };
 // Writes the baud text of `baud` into the staging stream; baud_setting is
 // left as it is.
-[[nodiscard]] BaudCommand send_baud_command(uint32_t baud);
+[[nodiscard]] BaudCommand send_baud_command(Link& link, uint32_t baud);
 // send_baud_command with the next rate below baud_setting.
-[[nodiscard]] BaudCommand send_lower_baud_command();
+[[nodiscard]] BaudCommand send_lower_baud_command(Link& link);

@@ -13,11 +13,8 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 
-UnitTables g_unit_tables;
-
 namespace {
 constexpr int connect_attempts = 20;
-int g_unanswered_attempts = 0;
 constexpr uint32_t reopen_pause_ms = 250;
 constexpr uint32_t greeting_pause_ms = 500;
 constexpr uint32_t greeting_limit_ms = 500;
@@ -30,25 +27,25 @@ constexpr uint32_t table_reply_limit_ms = 10000;
 bool begins_ok(const char* reply) { return std::strncmp(reply, "OK", 2) == 0; }
 
 // False when a byte could not be written.
-bool send_wake_up() {
+bool send_wake_up(Link& link) {
     for (std::size_t i = 0; i < wake_bytes; ++i) {
-        if (!unit_put_byte(CAN)) return false;
+        if (!unit_put_byte(link, CAN)) return false;
         yield_to_window();
     }
     return true;
 }
 
 // One wake-up attempt on a freshly opened port, the greeting read into `reply`.
-void attempt_connection(std::array<char, 256>& reply) {
-    unit_close_port();
-    if (!wait_responsive(reopen_pause_ms)) return;
+void attempt_connection(Link& link, std::array<char, 256>& reply) {
+    unit_close_port(link);
+    if (!wait_responsive(link, reopen_pause_ms)) return;
     // A port that does not open, or a burst that does not go, makes a failed
     // attempt of the same length.
-    const bool opened = unit_open_port();
-    if (!wait_responsive(reopen_pause_ms)) return;
-    const bool woken = opened && send_wake_up();
-    if (!wait_responsive(greeting_pause_ms) || !woken) return;
-    if (unit_read_line(reply.data(), reply.size(), greeting_limit_ms) < 0) reply[0] = '\0';
+    const bool opened = unit_open_port(link);
+    if (!wait_responsive(link, reopen_pause_ms)) return;
+    const bool woken = opened && send_wake_up(link);
+    if (!wait_responsive(link, greeting_pause_ms) || !woken) return;
+    if (unit_read_line(link, reply.data(), reply.size(), greeting_limit_ms) < 0) reply[0] = '\0';
 }
 
 bool allowed_in_table(int c) { return std::isalnum(c) || std::isspace(c) || c == ':' || c == '.'; }
@@ -64,7 +61,7 @@ bool is_greeting(const std::string& text) {
 }  // namespace
 
 // Bytes past the buffer make the table invalid.
-bool read_unit_table(UnitTable& table) {
+bool read_unit_table(Link& link, UnitTable& table) {
     std::string text;
     text.reserve(reply_text_max);
     std::size_t k = 0;
@@ -75,7 +72,7 @@ bool read_unit_table(UnitTable& table) {
     crc_begin(reg);
     const uint64_t deadline = now_ms() + table_reply_limit_ms;
     for (;;) {
-        const int c = unit_get_byte_before(deadline);
+        const int c = unit_get_byte_before(link, deadline);
         if (c < 0 || !allowed_in_table(c)) break;
         if (c == '\r') {
             if (++carriage_returns > 1) break;
@@ -104,48 +101,43 @@ bool read_unit_table(UnitTable& table) {
     return get_be32(table.bytes.data() + k - 4) == reg;
 }
 
-bool connect_unit() {
+bool connect_unit(Link& link) {
     std::array<char, 256> reply{};
-    g_unanswered_attempts = 0;
+    link.unanswered_attempts = 0;
     for (int attempt = 1;; ++attempt) {
         reply[0] = '\0';
-        attempt_connection(reply);
-        if (g_commands.abort_requested || begins_ok(reply.data())) break;
+        attempt_connection(link, reply);
+        if (link.abort_requested || begins_ok(reply.data())) break;
         if (attempt == connect_attempts) {
-            g_unanswered_attempts = attempt;
+            link.unanswered_attempts = attempt;
             break;
         }
     }
-    if (!begins_ok(reply.data())) g_commands.abort_requested = true;
-    return !g_commands.abort_requested;
+    if (!begins_ok(reply.data())) link.abort_requested = true;
+    return !link.abort_requested;
 }
 
-int connect_unanswered_attempts() { return g_unanswered_attempts; }
+int connect_unanswered_attempts(const Link& link) { return link.unanswered_attempts; }
 
-void reset_unit_tables() {
-    g_unit_tables = UnitTables{};
-    g_unanswered_attempts = 0;
-}
-
-bool query_unit_tables() {
+bool query_unit_tables(Link& link, UnitTables& tables) {
     struct Query {
         const char* command;
         UnitTable& table;
     };
     const std::array<Query, 5> queries{{
-        {"QP\r", g_unit_tables.p_table},
-        {"QT\r", g_unit_tables.t_table},
-        {"QB\r", g_unit_tables.b_table},
-        {"QN\r", g_unit_tables.n_table},
-        {"QY\r", g_unit_tables.y_table},
+        {"QP\r", tables.p_table},
+        {"QT\r", tables.t_table},
+        {"QB\r", tables.b_table},
+        {"QN\r", tables.n_table},
+        {"QY\r", tables.y_table},
     }};
     for (const Query& q : queries) q.table.valid = false;
-    if (!wait_responsive(first_query_pause_ms)) return false;
+    if (!wait_responsive(link, first_query_pause_ms)) return false;
     bool all_valid = true;
     for (std::size_t i = 0; i < queries.size(); ++i) {
         // A query that cannot be written gets no table; the rest would not go either.
-        if ((i > 0 && !send_wake_up()) || !unit_send_command("%s", queries[i].command)) return false;
-        queries[i].table.valid = read_unit_table(queries[i].table);
+        if ((i > 0 && !send_wake_up(link)) || !unit_send_command(link, "%s", queries[i].command)) return false;
+        queries[i].table.valid = read_unit_table(link, queries[i].table);
         all_valid = all_valid && queries[i].table.valid;
     }
     return all_valid;

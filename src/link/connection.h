@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "link/link.h"
+
 inline constexpr std::size_t table_data_bytes = 256;
 
 struct UnitTable {
@@ -17,23 +19,19 @@ struct UnitTables {
     UnitTable n_table;  // "QN"
     UnitTable y_table;  // "QY"
 };
-extern UnitTables g_unit_tables;
-
-// The tables and what the last connection attempt found, forgotten.
-void reset_unit_tables();
 
 // Reopens the port, sends the wake-up burst and waits for a line beginning
 // "OK", up to 20 attempts of about 1.5 s. True connected; false not
 // (abort_requested is then set), or abort_requested was set already.
-[[nodiscard]] bool connect_unit();
+[[nodiscard]] bool connect_unit(Link& link);
 // How many attempts the last connect_unit made before it gave up because the
 // unit never answered; 0 when it connected or was stopped by abort_requested.
-int connect_unanswered_attempts();
-// Reads and checks the five tables; true when all passed, false otherwise
-// (also when a query could not be written). Each reply must be complete
-// within 10 s.
-[[nodiscard]] bool query_unit_tables();
+int connect_unanswered_attempts(const Link& link);
+// Reads and checks the five tables into `tables`; true when all passed, false
+// otherwise (also when a query could not be written). Each reply must be
+// complete within 10 s.
+[[nodiscard]] bool query_unit_tables(Link& link, UnitTables& tables);
 // Parses one table reply as it arrives: the unit's greeting may come first,
 // then hexadecimal digits in any grouping, ended by an empty line. True when
 // 256 bytes and their matching check came.
-bool read_unit_table(UnitTable& table);
+bool read_unit_table(Link& link, UnitTable& table);

@@ -3,20 +3,16 @@
 // the system software mode command, the baud commands) put their bytes. Either
 // a staging file that is sent to the unit afterwards, or the port itself.
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
-struct StagingStream {
-    std::FILE* file = nullptr;
-    bool to_port = false;
-};
+#include "link/link.h"
 
 // Opens `path` for writing (binary, truncating); false when it cannot be made.
-[[nodiscard]] bool staging_open_file(const std::string& path);
+[[nodiscard]] bool staging_open_file(Link& link, const std::string& path);
 // Makes the port the staging stream: every byte goes out as it is written.
-void staging_open_port();
-bool staging_is_open();
+void staging_open_port(Link& link);
+bool staging_is_open(const Link& link);
 // False when not every byte reached the file or the port, and when no
 // staging stream is open: bytes with nowhere to go are not sent.
-[[nodiscard]] bool staging_write(const void* data, std::size_t size);
-void staging_close();
+[[nodiscard]] bool staging_write(Link& link, const void* data, std::size_t size);
+void staging_close(Link& link);

@@ -32,17 +32,17 @@ int end_page(Page page, int page_result, int load_result) {
 }
 
 // The technician's Cancel while the unit was being waited for.
-bool cancelled(Page page, int& result) {
-    if (!g_commands.abort_requested) return false;
+bool cancelled(Link& link, Page page, int& result) {
+    if (!link.abort_requested) return false;
     page_end(page, RESULT_QUIT);
-    unit_close_port();
+    unit_close_port(link);
     result = 1;
     return true;
 }
 
-int read_reply(uint32_t settle_ms, uint32_t limit_ms) {
-    static_cast<void>(wait_responsive(settle_ms));
-    return unit_read_line(g_commands.unit_reply.data(), g_commands.unit_reply.size(), limit_ms);
+int read_reply(Link& link, uint32_t settle_ms, uint32_t limit_ms) {
+    static_cast<void>(wait_responsive(link, settle_ms));
+    return unit_read_line(link, link.unit_reply.data(), link.unit_reply.size(), limit_ms);
 }
 }  // namespace
 
@@ -66,19 +66,19 @@ std::optional<DfReply> parse_df_reply(std::string_view line) {
     return DfReply{*a, *b, *c};
 }
 
-bool check_unit_space(uint64_t needed) {
-    if (!unit_send_command("DF\r")) return false;
-    const int got = read_reply(command_settle_ms, reply_limit_ms);
+bool check_unit_space(Link& link, uint64_t needed) {
+    if (!unit_send_command(link, "DF\r")) return false;
+    const int got = read_reply(link, command_settle_ms, reply_limit_ms);
     // The erase offer that follows says only that there is no room: the line
     // before it says why the unit is taken to have none.
     if (got < 0) {
         status_show_failure_detail("The unit did not answer \"DF\" (its free space).");
         return false;
     }
-    const auto reply = parse_df_reply(std::string_view(g_commands.unit_reply.data(), std::size_t(got)));
+    const auto reply = parse_df_reply(std::string_view(link.unit_reply.data(), std::size_t(got)));
     if (!reply) {
         status_show_failure_detail(
-            formatted("Unit sent '%s' to \"DF\" (its free space).", g_commands.unit_reply.data()));
+            formatted("Unit sent '%s' to \"DF\" (its free space).", link.unit_reply.data()));
         return false;
     }
     // Both sides fit in 64 bits: A × C is below 2^64, needed below 2^34.
@@ -89,33 +89,33 @@ bool check_unit_space(uint64_t needed) {
     return false;
 }
 
-bool delete_unit_database(int delete_number) {
-    if (!unit_send_command("DDB %d\r", delete_number)) return false;
-    const int got = read_reply(command_settle_ms, reply_limit_ms);
-    return got >= 5 && std::strncmp(g_commands.unit_reply.data(), "OK : ", 5) == 0;
+bool delete_unit_database(Link& link, int delete_number) {
+    if (!unit_send_command(link, "DDB %d\r", delete_number)) return false;
+    const int got = read_reply(link, command_settle_ms, reply_limit_ms);
+    return got >= 5 && std::strncmp(link.unit_reply.data(), "OK : ", 5) == 0;
 }
 
-int offer_erase(Page page, const DatabaseTexts& texts) {
+int offer_erase(Link& link, Page page, const DatabaseTexts& texts) {
     const int reset_mode = offer_erase_dialog(texts.kind);
     if (reset_mode < 0) {
         status_show(texts.cancelled);
         status_show(returning_to_setup);
-        static_cast<void>(wait_responsive(3000));
+        static_cast<void>(wait_responsive(link, 3000));
         return end_page(page, RESULT_BACK, 0);
     }
-    if (!delete_unit_database(texts.delete_number)) {
+    if (!delete_unit_database(link, texts.delete_number)) {
         status_show(texts.delete_failed);
         status_show(returning_to_setup);
-        static_cast<void>(wait_responsive(3000));
+        static_cast<void>(wait_responsive(link, 3000));
         return end_page(page, RESULT_BACK, 0);
     }
     status_show(texts.erase_sent);
     status_show("HTAWS UNIT WILL RESET NOW AND UPLOADER WILL EXIT!!!\r\n");
-    static_cast<void>(wait_responsive(3000));
+    static_cast<void>(wait_responsive(link, 3000));
     // A reset that cannot be written leaves the unit as it is; the program ends
     // either way.
-    static_cast<void>(unit_send_reset(reset_mode));
-    static_cast<void>(wait_responsive(2000));
+    static_cast<void>(unit_send_reset(link, reset_mode));
+    static_cast<void>(wait_responsive(link, 2000));
     return end_page(page, RESULT_QUIT, 1);
 }
 
@@ -146,48 +146,49 @@ int prompt_and_end(Page page, const char* text) {
     return report_error(text) ? end_page(page, RESULT_BACK, 0) : end_page(page, RESULT_QUIT, 1);
 }
 
-bool database_configuration_saved(Page page, int& result) {
-    const int read = read_configuration(page, parameter_file_path());
-    if (cancelled(page, result)) return false;
+bool database_configuration_saved(Link& link, Page page, int& result) {
+    const int read = read_configuration(link, page, parameter_file_path());
+    if (cancelled(link, page, result)) return false;
     if (read == 0) return true;
-    unit_close_port();
+    unit_close_port(link);
     result = prompt_and_end(page, "Problem reading configuration\nTry again?");
     return false;
 }
 
-SendEnd send_database_file(Page page, const DatabaseTexts& texts, const DatabaseFile& file, std::FILE* stream,
-                           uint64_t length, const ControlBlock& block, TransferProgress& progress, int& result) {
+SendEnd send_database_file(Link& link, Page page, const DatabaseTexts& texts, const DatabaseFile& file,
+                           std::FILE* stream, uint64_t length, const ControlBlock& block, TransferProgress& progress,
+                           int& result) {
     result = 0;
-    const ModeOpening opening = enter_load_mode(LOAD_BINARY, block.data());
+    const ModeOpening opening = enter_load_mode(link, LOAD_BINARY, block.data());
     if (opening.end == ModeEnd::not_answered) {
-        ask_after_mode_command(page, opening);
+        ask_after_mode_command(link, page, opening);
         return SendEnd::stopped;
     }
     if (opening.end != ModeEnd::ready) {
         page_end(page, RESULT_BACK);
         return SendEnd::stopped;
     }
-    int got = read_reply(1000, reply_limit_ms);
-    if (cancelled(page, result)) return SendEnd::stopped;
-    if (!reply_accepted(page, g_commands.unit_reply.data(), got, "OK", "Unit replied with an error.\nTry again?"))
+    int got = read_reply(link, 1000, reply_limit_ms);
+    if (cancelled(link, page, result)) return SendEnd::stopped;
+    if (!reply_accepted(link, page, link.unit_reply.data(), got, "OK", "Unit replied with an error.\nTry again?"))
         return SendEnd::stopped;
     status_show(formatted(file.size_line, length));
     show_operation_title(page, file.title);
-    if (cancelled(page, result)) return SendEnd::stopped;
+    if (cancelled(link, page, result)) return SendEnd::stopped;
     if (!file_seek(stream, 0)) {
-        unit_close_port();
+        unit_close_port(link);
         result = prompt_and_end(page, texts.length_unknown);
         return SendEnd::stopped;
     }
     // A failed write or a Cancel ends the body early; the unit's reply below
     // then decides, as for a body the unit did not take.
-    const PassResult body = send_file_body(stream, length, progress);
+    const PassResult body = send_file_body(link, stream, length, progress);
     show_body_end(body, length, file.shows_completion);
-    got = read_reply(2000, 20000);
-    if (cancelled(page, result)) return SendEnd::stopped;
-    if (!reply_accepted(page, g_commands.unit_reply.data(), got, "OK", texts.verdict_question)) return SendEnd::stopped;
+    got = read_reply(link, 2000, 20000);
+    if (cancelled(link, page, result)) return SendEnd::stopped;
+    if (!reply_accepted(link, page, link.unit_reply.data(), got, "OK", texts.verdict_question)) return SendEnd::stopped;
     if (body.end == PassEnd::read_failed) {
-        unit_close_port();
+        unit_close_port(link);
         result = prompt_and_end(page, texts.open_failed);
         return SendEnd::stopped;
     }
@@ -198,20 +199,20 @@ SendEnd send_database_file(Page page, const DatabaseTexts& texts, const Database
             return SendEnd::stopped;
         }
         page_end(page, RESULT_QUIT);
-        g_commands.abort_requested = true;
+        link.abort_requested = true;
         result = 1;
         return SendEnd::stopped;
     }
     return SendEnd::accepted;
 }
 
-int finish_database_load(Page page, const DatabaseTexts& texts) {
+int finish_database_load(Link& link, Page page, const DatabaseTexts& texts) {
     status_show(texts.success);
     status_show("** When finished loading all files\r\n");
     status_show(texts.reset_line);
     status_show(texts.returning);
     show_operation_title(page, texts.completion_title);
-    unit_close_port();
-    static_cast<void>(wait_responsive(3000));
+    unit_close_port(link);
+    static_cast<void>(wait_responsive(link, 3000));
     return end_page(page, RESULT_BACK, 0);
 }

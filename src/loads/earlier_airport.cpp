@@ -34,10 +34,10 @@ std::array<uint8_t, map_info_size> relocated_control_block(uint32_t base) {
     return block;
 }
 
-void run_airport_load(Page page) {
+void run_airport_load(Link& link, Page page) {
     control_show(page, ID_TRANSFER_LINE, true);
     const auto block = relocated_control_block(p_table_word(P_AIRPORT_BASE));
-    if (!enter_earlier_load_mode(page, LOAD_AIRPORT, block.data())) return;
+    if (!enter_earlier_load_mode(link, page, LOAD_AIRPORT, block.data())) return;
     const std::span<const uint8_t> data(earlier_airport_data(), std::size_t(earlier_airport_size()));
     status_show(formatted("Load airport data, %d bytes\r\n", int(data.size())));
     show_operation_title(page, "Load Airport Data");
@@ -50,28 +50,28 @@ void run_airport_load(Page page) {
                        .progress_total = data.size(),
                        .completes = RecordedFile{earlier_airport_data_file(), data.size(),
                                                  0u - get_be32(&block[map_info_data_crc_offset])}};
-    if (send_earlier_blocks(page, run, progress) != BlocksEnd::sent) return;
+    if (send_earlier_blocks(link, page, run, progress) != BlocksEnd::sent) return;
     // A link that is gone fails the flash command that follows.
-    static_cast<void>(send_baud_command(115200));
+    static_cast<void>(send_baud_command(link, 115200));
     const FlashWrite flash{.steps = flash_steps(g_unit.unit_generation, 60),
                            .limits = database_flash_limits,
                            .title = "    WAIT ... Writing to Flash    ",
                            .show_status = true,
                            .baud_each_pass = false,
                            .question = "Burn flash failed\nTry again?"};
-    if (write_flash(page, flash) != FlashEnd::written) return;
+    if (write_flash(link, page, flash) != FlashEnd::written) return;
     control_show(page, ID_SECOND_PROGRESS, false);
     control_enable(page, ID_SECOND_PROGRESS, false);
     status_show("Load airport data complete\r\n");
     status_show("** When finished loading all files\r\n");
     status_show("** Reset instrument to activate new airport data\r\n");
     show_operation_title(page, "Load Airport Data Complete");
-    unit_close_port();
+    unit_close_port(link);
 }
 }  // namespace
 
-int load_airport_serial(Page page) {
-    if (earlier_load_can_start(page, LF_AIRPORT)) run_airport_load(page);
+int load_airport_serial(Page page, Link& link) {
+    if (earlier_load_can_start(link, page, LF_AIRPORT)) run_airport_load(link, page);
     // The data is read again from the file for the next load.
     earlier_airport_release();
     return 1;

@@ -46,67 +46,68 @@ void count_write_error(Page page, BlockCounts& counts) {
 
 // After the tenth time-out or refusal in a row, and after every further one:
 // true when the technician wants the block sent again.
-bool ask_again(int got) {
+bool ask_again(Link& link, int got) {
     if (got < 0) return report_error("Block send timed out\nTry again?");
-    status_show_failure_detail(formatted("Unit sent '%s'", g_commands.unit_reply.data()));
+    status_show_failure_detail(formatted("Unit sent '%s'", link.unit_reply.data()));
     return report_error("Unit replied with an error\nTry again?");
 }
 
 // After the tenth refusal in a row: true when the technician chose a lower
 // rate and the unit was told of it.
-bool step_down(Page page, BlockCounts& counts) {
-    status_show_failure_detail(formatted("Unit sent '%s'", g_commands.unit_reply.data()));
+bool step_down(Link& link, Page page, BlockCounts& counts) {
+    status_show_failure_detail(formatted("Unit sent '%s'", link.unit_reply.data()));
     if (!report_error("Unit replied with an error\nTry again at lower baud rate?")) return false;
     counts.retries = 0;
-    if (send_lower_baud_command() != BaudCommand::sent) return false;
-    const std::string rate = formatted("   Baud Rate Set to %i   ", int(g_commands.baud_setting));
+    if (send_lower_baud_command(link) != BaudCommand::sent) return false;
+    const std::string rate = formatted("   Baud Rate Set to %i   ", int(link.baud_setting));
     show_operation_title(page, rate);
     // The unit's block receiver starts afresh at the new rate.
-    if (!unit_send_command("N\r")) return false;
+    if (!unit_send_command(link, "N\r")) return false;
     log_write(rate);
     return true;
 }
 
 // The unit refused the block or did not answer in time. True when the block
 // is to be sent again; false when the technician gave up (the link is closed).
-bool after_refusal(Page page, const BlockRun& run, BlockCounts& counts, int got) {
+bool after_refusal(Link& link, Page page, const BlockRun& run, BlockCounts& counts, int got) {
     ++counts.retries;
-    log_write(g_commands.unit_reply.data());
+    log_write(link.unit_reply.data());
     const std::string title = formatted("    Retry count %i    ", counts.retries);
     show_operation_title(page, title);
     log_write(title);
     if (counts.retries < retries_before_asking) return true;
     // On the terrain loads the count runs on, so every further refusal asks again.
-    if (run.replies == BlockReplies::ask_again ? ask_again(got) : step_down(page, counts)) return true;
-    unit_close_port();
+    if (run.replies == BlockReplies::ask_again ? ask_again(link, got) : step_down(link, page, counts)) return true;
+    unit_close_port(link);
     return false;
 }
 }  // namespace
 
-bool enter_earlier_load_mode(Page page, int mode, const uint8_t* control_block) {
-    const ModeOpening opening = enter_load_mode_serial(mode, control_block);
-    if (opening.end == ModeEnd::not_answered) ask_after_mode_command(page, opening);
+bool enter_earlier_load_mode(Link& link, Page page, int mode, const uint8_t* control_block) {
+    const ModeOpening opening = enter_load_mode_serial(link, mode, control_block);
+    if (opening.end == ModeEnd::not_answered) ask_after_mode_command(link, page, opening);
     // The page stays open: what went wrong is the last thing on it.
-    if (opening.end == ModeEnd::abandoned && !g_commands.abort_requested)
+    if (opening.end == ModeEnd::abandoned && !link.abort_requested)
         status_show("The unit could not be put into its load mode.\r\n");
     return opening.end == ModeEnd::ready;
 }
 
-BlocksEnd send_earlier_blocks(Page page, const BlockRun& run, TransferProgress& progress) {
+BlocksEnd send_earlier_blocks(Link& link, Page page, const BlockRun& run, TransferProgress& progress) {
     BlockCounts counts;
     std::size_t offset = run.first;
-    while (offset < run.bytes.size() && !g_commands.abort_requested) {
+    while (offset < run.bytes.size() && !link.abort_requested) {
         const std::size_t n = std::min(earlier_block_size, run.bytes.size() - offset);
-        const BlockEnd sent = send_block_serial('D', run.bytes.data() + offset, n, uint32_t(offset + run.address_offset));
+        const BlockEnd sent =
+            send_block_serial(link, 'D', run.bytes.data() + offset, n, uint32_t(offset + run.address_offset));
         if (sent != BlockEnd::sent) count_write_error(page, counts);
-        if (g_commands.abort_requested) break;
+        if (link.abort_requested) break;
         if (run.replies != BlockReplies::none) {
             yield_to_window();
-            const int got = unit_read_line(g_commands.unit_reply.data(), g_commands.unit_reply.size(), reply_limit_ms);
-            if (g_commands.abort_requested) break;
-            if (got < 0) std::snprintf(g_commands.unit_reply.data(), g_commands.unit_reply.size(), "no reply");
-            if (got < 0 || std::strncmp(g_commands.unit_reply.data(), "OK", 2) != 0) {
-                if (!after_refusal(page, run, counts, got)) return BlocksEnd::stopped;
+            const int got = unit_read_line(link, link.unit_reply.data(), link.unit_reply.size(), reply_limit_ms);
+            if (link.abort_requested) break;
+            if (got < 0) std::snprintf(link.unit_reply.data(), link.unit_reply.size(), "no reply");
+            if (got < 0 || std::strncmp(link.unit_reply.data(), "OK", 2) != 0) {
+                if (!after_refusal(link, page, run, counts, got)) return BlocksEnd::stopped;
                 continue;
             }
             counts.retries = 0;
@@ -114,11 +115,11 @@ BlocksEnd send_earlier_blocks(Page page, const BlockRun& run, TransferProgress& 
         offset += n;
         show_progress(page, run, offset, progress);
     }
-    if (!g_commands.abort_requested) {
+    if (!link.abort_requested) {
         // Unanswered blocks whose write failed are missing from what the unit holds.
         if (run.completes && (run.replies != BlockReplies::none || counts.errors == 0)) note_file_sent(*run.completes);
         return BlocksEnd::sent;
     }
-    unit_close_port();
+    unit_close_port(link);
     return BlocksEnd::stopped;
 }

@@ -21,10 +21,10 @@ constexpr int max_passes = 10;
 bool starts_with(const char* text, const char* word) { return std::strncmp(text, word, std::strlen(word)) == 0; }
 
 // True when the write command (and the speed before it) went out.
-bool start_pass(Page page, const FlashWrite& flash) {
+bool start_pass(Link& link, Page page, const FlashWrite& flash) {
     set_wait_cursor(true);
-    const bool speed_sent = !flash.baud_each_pass || send_baud_command(115200) == BaudCommand::sent;
-    const bool command_sent = unit_send_command("W\r\n") && speed_sent;
+    const bool speed_sent = !flash.baud_each_pass || send_baud_command(link, 115200) == BaudCommand::sent;
+    const bool command_sent = unit_send_command(link, "W\r\n") && speed_sent;
     if (flash.show_status) status_show("Writing to flash\r\n");
     else status_note("Writing to flash\r\n");
     set_cursor(Cursor::wait);
@@ -35,23 +35,23 @@ bool start_pass(Page page, const FlashWrite& flash) {
     return command_sent;
 }
 
-void wait_steps(Page page, int steps) {
+void wait_steps(Link& link, Page page, int steps) {
     for (int k = 0; steps > 0 && k <= steps; ++k) {
         progress_set_position(page, ID_SECOND_PROGRESS, k * 100 / steps);
-        if (!wait_responsive(step_ms)) return;
+        if (!wait_responsive(link, step_ms)) return;
     }
 }
 
 // The unit's lines up to the first that is not a "Begin" progress line: each
 // line within the read limit, all of them within the total limit. The line's
 // read result (-1 when either limit passed).
-int read_verdict(const FlashWrite& flash, char* reply, std::size_t size) {
+int read_verdict(Link& link, const FlashWrite& flash, char* reply, std::size_t size) {
     const uint64_t deadline = now_ms() + flash.limits.total_ms;
     for (;;) {
         const uint64_t now = now_ms();
         if (now >= deadline) return -1;
         const uint32_t left = uint32_t(std::min<uint64_t>(flash.limits.line_ms, deadline - now));
-        const int got = unit_read_line(reply, size, left);
+        const int got = unit_read_line(link, reply, size, left);
         if (got <= 0 || !starts_with(reply, "Begin")) return got;
         status_note("Unit sent '%s'\r\n", reply);
     }
@@ -60,28 +60,28 @@ int read_verdict(const FlashWrite& flash, char* reply, std::size_t size) {
 
 int flash_steps(int generation, int generation_one_steps) { return generation == 1 ? generation_one_steps : 0; }
 
-FlashEnd write_flash(Page page, const FlashWrite& flash) {
-    char* reply = g_commands.unit_reply.data();
-    const std::size_t size = g_commands.unit_reply.size();
+FlashEnd write_flash(Link& link, Page page, const FlashWrite& flash) {
+    char* reply = link.unit_reply.data();
+    const std::size_t size = link.unit_reply.size();
     int got = -1;
     for (int pass = 1; pass <= max_passes; ++pass) {
         got = -1;
-        const bool command_sent = start_pass(page, flash);
-        if (g_commands.abort_requested) {
-            unit_close_port();
+        const bool command_sent = start_pass(link, page, flash);
+        if (link.abort_requested) {
+            unit_close_port(link);
             return FlashEnd::abandoned;
         }
         // A "W" that did not reach the unit gets no answer: waiting for one
         // would only delay the time-out question.
         if (!command_sent) break;
-        wait_steps(page, flash.steps);
+        wait_steps(link, page, flash.steps);
         control_enable(page, ID_BACK, true);
-        got = read_verdict(flash, reply, size);
-        if (g_commands.abort_requested) {
-            unit_close_port();
+        got = read_verdict(link, flash, reply, size);
+        if (link.abort_requested) {
+            unit_close_port(link);
             return FlashEnd::abandoned;
         }
         if (got <= 0 || !starts_with(reply, "Retry")) break;
     }
-    return reply_accepted(page, reply, got, "OK", flash.question) ? FlashEnd::written : FlashEnd::failed;
+    return reply_accepted(link, page, reply, got, "OK", flash.question) ? FlashEnd::written : FlashEnd::failed;
 }

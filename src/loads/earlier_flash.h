@@ -5,6 +5,7 @@
 // verdict. A "Retry" from the unit repeats the write.
 #include <cstdint>
 
+#include "link/link.h"
 #include "platform/pages.h"
 
 struct FlashLimits {
@@ -34,4 +35,4 @@ enum class FlashEnd {
 // The flash wait steps of a generation-1 unit; any other generation waits none.
 int flash_steps(int generation, int generation_one_steps);
 
-FlashEnd write_flash(Page page, const FlashWrite& flash);
+FlashEnd write_flash(Link& link, Page page, const FlashWrite& flash);

@@ -50,9 +50,9 @@ bool earlier_inputs_ready(LoaderFunction function) {
     }
 }
 
-bool earlier_load_can_start(Page page, LoaderFunction function) {
+bool earlier_load_can_start(Link& link, Page page, LoaderFunction function) {
     if (earlier_inputs_ready(function)) return true;
-    unit_close_port();
+    unit_close_port(link);
     page_end(page, RESULT_BACK);
     return false;
 }

@@ -6,6 +6,7 @@
 // port) they are prepared here from the technician's choice, through the same
 // earlier-generation file checks.
 #include "catalogue/loader_function.h"
+#include "link/link.h"
 #include "platform/pages.h"
 
 // True when the function's inputs are ready (also for functions that need
@@ -13,4 +14,4 @@
 bool earlier_inputs_ready(LoaderFunction function);
 // The same on the transfer page: when the inputs cannot be prepared the link
 // is closed and the page goes back to the setup page.
-bool earlier_load_can_start(Page page, LoaderFunction function);
+bool earlier_load_can_start(Link& link, Page page, LoaderFunction function);

@@ -57,12 +57,12 @@ int file_error(const char* caption, int number, const std::string& path, int ste
 }
 
 // "OK" to the chunk size, or the unit's answer shown in a box.
-bool size_accepted(int64_t chunk, const char* command) {
+bool size_accepted(Link& link, int64_t chunk, const char* command) {
     status_note("Sending terrain transfer size = %" PRId64 " bytes\r\n", chunk);
-    char* reply = g_commands.unit_reply.data();
-    const std::size_t size = g_commands.unit_reply.size();
+    char* reply = link.unit_reply.data();
+    const std::size_t size = link.unit_reply.size();
     int got = -1;
-    if (unit_send_command(command, unsigned(chunk))) got = unit_read_line(reply, size, size_reply_limit_ms);
+    if (unit_send_command(link, command, unsigned(chunk))) got = unit_read_line(link, reply, size, size_reply_limit_ms);
     if (got >= 0 && std::strncmp(reply, "OK", 2) == 0) return true;
     if (got < 0) std::snprintf(reply, size, "no reply");
     error_box(reply, "Can't send size");
@@ -71,38 +71,38 @@ bool size_accepted(int64_t chunk, const char* command) {
 
 // Before its flash write the unit is set to full speed; anything but an
 // empty answer or "OK" means it is not ready to write.
-bool speed_set(Page page) {
-    char* reply = g_commands.unit_reply.data();
-    const bool sent = send_baud_command(115200) == BaudCommand::sent && unit_send_command("\r\n");
-    const int got = sent ? unit_read_line(reply, g_commands.unit_reply.size(), speed_reply_limit_ms) : -1;
+bool speed_set(Link& link, Page page) {
+    char* reply = link.unit_reply.data();
+    const bool sent = send_baud_command(link, 115200) == BaudCommand::sent && unit_send_command(link, "\r\n");
+    const int got = sent ? unit_read_line(link, reply, link.unit_reply.size(), speed_reply_limit_ms) : -1;
     if (got <= 0 || std::strncmp(reply, "OK", 2) == 0) return true;
     status_note("Unit sent '%s'\r\n", reply);
-    unit_close_port();
+    unit_close_port(link);
     page_end(page, RESULT_QUIT);
     return false;
 }
 
 // One chunk: its own load mode, blocks and flash write. True when the unit
 // has written it.
-bool send_chunk(Page page, const Phase& phase, std::span<const uint8_t> chunk, const BlockRun& run,
+bool send_chunk(Link& link, Page page, const Phase& phase, std::span<const uint8_t> chunk, const BlockRun& run,
                 TransferProgress& progress) {
     // The chunk's control block is the first 256 bytes of the chunk buffer
     // itself: the files define no block of their own for this load.
-    if (!enter_earlier_load_mode(page, LOAD_TERRAIN, chunk.data())) return false;
+    if (!enter_earlier_load_mode(link, page, LOAD_TERRAIN, chunk.data())) return false;
     status_note("Terrain send, bytes %" PRIu64 " to %" PRIu64 " ...\r\n", run.progress_base,
                 run.progress_base + std::min<uint64_t>(chunk.size(), run.progress_total - run.progress_base) - 1);
-    if (send_earlier_blocks(page, run, progress) != BlocksEnd::sent) return false;
-    if (!speed_set(page)) return false;
+    if (send_earlier_blocks(link, page, run, progress) != BlocksEnd::sent) return false;
+    if (!speed_set(link, page)) return false;
     const FlashWrite flash{.steps = flash_steps(g_unit.unit_generation, phase.generation_one_steps),
                            .limits = database_flash_limits,
                            .title = "    WAIT ... Writing to Flash    ",
                            .show_status = false,
                            .baud_each_pass = false,
                            .question = "Burn flash failed\nTry again?"};
-    return write_flash(page, flash) == FlashEnd::written;
+    return write_flash(link, page, flash) == FlashEnd::written;
 }
 
-int send_file(Page page, const Phase& phase, std::FILE* file, int64_t length) {
+int send_file(Link& link, Page page, const Phase& phase, std::FILE* file, int64_t length) {
     const int64_t chunk_size = phase.data ? std::min(length, data_chunk_size) : length;
     std::vector<uint8_t> buffer;
     try {
@@ -111,7 +111,7 @@ int send_file(Page page, const Phase& phase, std::FILE* file, int64_t length) {
     } catch (const std::bad_alloc&) {
         return error_box(formatted("Could not allocate %" PRId64 " bytes. for terrain data", chunk_size), "Error");
     }
-    if (!size_accepted(chunk_size, phase.size_command)) return 1;
+    if (!size_accepted(link, chunk_size, phase.size_command)) return 1;
     status_show(formatted("%s, %" PRId64 " bytes\r\n", phase.opening, length));
     const std::span<const uint8_t> chunk(buffer.data(), std::size_t(chunk_size));
     TransferProgress progress{page};
@@ -134,7 +134,7 @@ int send_file(Page page, const Phase& phase, std::FILE* file, int64_t length) {
                            .progress_total = uint64_t(length),
                            .completes = last ? RecordedFile{phase.path, uint64_t(length), crc_end(reg)}
                                              : std::optional<RecordedFile>()};
-        if (!send_chunk(page, phase, chunk, run, progress)) return 1;
+        if (!send_chunk(link, page, phase, chunk, run, progress)) return 1;
         control_show(page, ID_SECOND_PROGRESS, false);
         control_enable(page, ID_SECOND_PROGRESS, false);
         show_operation_title(page, "    Load Terrain Data    ");
@@ -142,7 +142,7 @@ int send_file(Page page, const Phase& phase, std::FILE* file, int64_t length) {
     return 0;
 }
 
-int load_terrain_phase(Page page, const Phase& phase) {
+int load_terrain_phase(Link& link, Page page, const Phase& phase) {
     control_show(page, ID_TRANSFER_LINE, true);
     show_operation_title(page, "    Load Terrain Data    ");
     std::FILE* file = std::fopen(phase.path.c_str(), "rb");
@@ -156,29 +156,29 @@ int load_terrain_phase(Page page, const Phase& phase) {
         // report a completion with nothing sent.
         result = error_box(formatted("File %s is empty", phase.path.c_str()), "Read Error");
     } else {
-        result = send_file(page, phase, file, length);
+        result = send_file(link, page, phase, file, length);
     }
     std::fclose(file);
     return result;
 }
 }  // namespace
 
-int load_terrain_serial_header(Page page) {
-    if (!earlier_load_can_start(page, LF_TERRAIN)) return 1;
-    const int result = load_terrain_phase(page, {.data = false,
+int load_terrain_serial_header(Page page, Link& link) {
+    if (!earlier_load_can_start(link, page, LF_TERRAIN)) return 1;
+    const int result = load_terrain_phase(link, page, {.data = false,
                                                  .path = earlier_terrain_header_file(),
                                                  .size_command = "ZH %X\r\n",
                                                  .opening = "Load terrain header",
                                                  .generation_one_steps = 8});
     if (result != 0) return result;
     status_show("Load terrain header complete\r\n");
-    unit_close_port();
+    unit_close_port(link);
     return 0;
 }
 
-int load_terrain_serial_data(Page page) {
-    if (!earlier_load_can_start(page, LF_TERRAIN_DATA)) return 1;
-    const int result = load_terrain_phase(page, {.data = true,
+int load_terrain_serial_data(Page page, Link& link) {
+    if (!earlier_load_can_start(link, page, LF_TERRAIN_DATA)) return 1;
+    const int result = load_terrain_phase(link, page, {.data = true,
                                                  .path = earlier_terrain_data_file(),
                                                  .size_command = "ZT %X\r\n",
                                                  .opening = "Load terrain data",
@@ -189,8 +189,8 @@ int load_terrain_serial_data(Page page) {
     status_show("** Reset instrument to activate new terrain data.\r\n");
     status_show("** Returning to Setup Dialog momentarily.\r\n");
     show_operation_title(page, "Load Terrain Data Complete");
-    unit_close_port();
+    unit_close_port(link);
     // The technician reads the closing lines; a page command ends the page sooner.
-    if (wait_responsive(closing_pause_ms)) page_end(page, RESULT_BACK);
+    if (wait_responsive(link, closing_pause_ms)) page_end(page, RESULT_BACK);
     return 0;
 }

@@ -26,27 +26,28 @@ int64_t read_piece(std::FILE* file) {
 }
 
 // What the unit said during the last write (each write starts its own reply text).
-std::string_view last_reply_text() {
-    const auto begin = g_link.block_reply.begin();
-    const auto end = std::find(begin, begin + g_link.block_reply_fill, uint8_t{0});
-    return {reinterpret_cast<const char*>(g_link.block_reply.data()), std::size_t(end - begin)};
+std::string_view last_reply_text(Link& link) {
+    const auto begin = link.block_reply.begin();
+    const auto end = std::find(begin, begin + link.block_reply_fill, uint8_t{0});
+    return {reinterpret_cast<const char*>(link.block_reply.data()), std::size_t(end - begin)};
 }
 // A unit that held the sender near the end answers as soon as it has the last
 // byte, while that piece's write still waits for its ACK. That answer, the
 // last line of the piece's text when it begins "OK", is left for the line
 // reader that waits for it; text the unit sent during the body (an "ERR") is
 // judged as such, not as the answer.
-void keep_answer_for_reading() {
-    const std::string_view text(reinterpret_cast<const char*>(g_link.block_reply.data()), g_link.block_reply_fill);
+void keep_answer_for_reading(Link& link) {
+    const std::string_view text(reinterpret_cast<const char*>(link.block_reply.data()), link.block_reply_fill);
     const std::size_t end = text.find_last_not_of("\r\n");
     if (end == std::string_view::npos) return;
     const std::size_t line = text.find_last_of("\r\n", end);
     const std::size_t start = line == std::string_view::npos ? 0 : line + 1;
-    if (text.substr(start).starts_with("OK")) keep_block_reply_for_reading(start);
+    if (text.substr(start).starts_with("OK")) keep_block_reply_for_reading(link, start);
 }
 }  // namespace
 
-PassResult send_file_body(std::FILE* file, uint64_t length, TransferProgress& progress, const BodyPacing& pacing) {
+PassResult send_file_body(Link& link, std::FILE* file, uint64_t length, TransferProgress& progress,
+                          const BodyPacing& pacing) {
     PassResult result;
     UnitTextWatch watch;
     for (;;) {
@@ -57,16 +58,16 @@ PassResult send_file_body(std::FILE* file, uint64_t length, TransferProgress& pr
             break;
         }
         if (got == 0) break;
-        const bool written = write_multi_byte(g_piece, static_cast<std::size_t>(got));
-        watch.add(last_reply_text());
+        const bool written = write_multi_byte(link, g_piece, static_cast<std::size_t>(got));
+        watch.add(last_reply_text(link));
         result.unit_error = watch.seen();
         if (!written) {
-            result.end = g_commands.abort_requested ? PassEnd::cancelled : PassEnd::write_failed;
+            result.end = link.abort_requested ? PassEnd::cancelled : PassEnd::write_failed;
             break;
         }
         result.bytes += static_cast<uint64_t>(got);
-        if (pacing.pause_after_piece_ms > 0) wait_responsive(pacing.pause_after_piece_ms);
-        if (g_commands.abort_requested) {
+        if (pacing.pause_after_piece_ms > 0) wait_responsive(link, pacing.pause_after_piece_ms);
+        if (link.abort_requested) {
             result.end = PassEnd::cancelled;
             break;
         }
@@ -75,7 +76,7 @@ PassResult send_file_body(std::FILE* file, uint64_t length, TransferProgress& pr
             break;
         }
     }
-    if (result.end == PassEnd::done) keep_answer_for_reading();
+    if (result.end == PassEnd::done) keep_answer_for_reading(link);
     g_body_cut_at = result.end == PassEnd::done ? 0 : std::max<uint64_t>(now_ms(), 1);
     return result;
 }
@@ -103,7 +104,7 @@ void show_body_end(const PassResult& body, uint64_t length, bool announce_wait) 
                           body.bytes, length));
 }
 
-PassResult checksum_file(std::FILE* file, uint64_t length, uint32_t& checksum, TransferProgress* progress) {
+PassResult checksum_file(Link& link, std::FILE* file, uint64_t length, uint32_t& checksum, TransferProgress* progress) {
     PassResult result;
     uint32_t reg = 0;
     crc_begin(reg);
@@ -115,7 +116,7 @@ PassResult checksum_file(std::FILE* file, uint64_t length, uint32_t& checksum, T
         crc_add_span(reg, g_piece, static_cast<std::size_t>(got));
         result.bytes += static_cast<uint64_t>(got);
         if (progress) progress->show("Checking integrity on", result.bytes, length);
-        if (g_commands.abort_requested) result.end = PassEnd::cancelled;
+        if (link.abort_requested) result.end = PassEnd::cancelled;
     }
     checksum = crc_end(reg);
     if (!file_seek(file, 0) && result.end == PassEnd::done) result.end = PassEnd::read_failed;

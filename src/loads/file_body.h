@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "link/link.h"
 #include "output/transfer_display.h"
 
 inline constexpr std::size_t body_piece_size = 65536;
@@ -36,7 +37,7 @@ struct BodyPacing {
 // showing "Transferring <sent> of <length> bytes" before each piece and once
 // more at the end. `length` drives the progress only. The unit's text is
 // watched for "ERR" over the whole body, also across pieces.
-PassResult send_file_body(std::FILE* file, uint64_t length, TransferProgress& progress,
+PassResult send_file_body(Link& link, std::FILE* file, uint64_t length, TransferProgress& progress,
                           const BodyPacing& pacing = {});
 
 // A unit takes every byte as part of a body until it has it whole, or until it
@@ -57,4 +58,4 @@ void show_body_end(const PassResult& body, uint64_t length, bool announce_wait);
 // The load checksum (final value) of the file from its start to its end, left
 // in `checksum`; the file is back at its start afterwards. With a progress,
 // "Checking integrity on <checked> of <length> bytes" after each piece.
-PassResult checksum_file(std::FILE* file, uint64_t length, uint32_t& checksum, TransferProgress* progress);
+PassResult checksum_file(Link& link, std::FILE* file, uint64_t length, uint32_t& checksum, TransferProgress* progress);

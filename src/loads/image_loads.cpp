@@ -74,7 +74,8 @@ constexpr ImageLoad boot_load{
 
 // The staging stream is never left open past one image.
 struct StagingGuard {
-    ~StagingGuard() { staging_close(); }
+    Link& link;
+    ~StagingGuard() { staging_close(link); }
 };
 
 enum class ImageEnd { sent, stopped };
@@ -86,15 +87,15 @@ ImageEnd end_page(Page page, int result) {
 
 // The unit's verdict on an image it did not take, or a transfer that did not
 // reach it: the program ends.
-ImageEnd fail_transfer(Page page, const std::string& text = "ERROR transmitting data.") {
+ImageEnd fail_transfer(Link& link, Page page, const std::string& text = "ERROR transmitting data.") {
     static_cast<void>(report_error(text));
     page_end(page, RESULT_QUIT);
-    g_commands.abort_requested = true;
+    link.abort_requested = true;
     return ImageEnd::stopped;
 }
 
-ImageEnd cancelled() {
-    unit_close_port();
+ImageEnd cancelled(Link& link) {
+    unit_close_port(link);
     return ImageEnd::stopped;
 }
 
@@ -108,20 +109,20 @@ std::string staging_failure(const char* doing, int error) {
 
 // Takes everything the unit has sent and nobody read, so that none of it can
 // later pass for the answer to another command; true when it reports an error.
-bool waiting_text_has_error() {
+bool waiting_text_has_error(Link& link) {
     UnitTextWatch watch;
-    for (int c; (c = unit_get_byte_within(0)) >= 0;) {
+    for (int c; (c = unit_get_byte_within(link, 0)) >= 0;) {
         const char byte = char(c);
         watch.add(std::string_view(&byte, 1));
     }
     return watch.seen();
 }
 
-ImageEnd configuration_saved(Page page) {
-    const int read = read_configuration(page, parameter_file_path());
-    if (g_commands.abort_requested) return cancelled();
+ImageEnd configuration_saved(Link& link, Page page) {
+    const int read = read_configuration(link, page, parameter_file_path());
+    if (link.abort_requested) return cancelled(link);
     if (read == 0) return ImageEnd::sent;
-    unit_close_port();
+    unit_close_port(link);
     return end_page(page, report_error("Problem reading configuration\nTry again?") ? RESULT_WAITING_AGAIN : RESULT_QUIT);
 }
 
@@ -129,47 +130,47 @@ ImageEnd configuration_saved(Page page) {
 // them. A short read or a block that did not go out fails the image (the unit
 // would hold a payload with a hole in it), and so does an error the unit
 // reports while a block is written.
-ImageEnd send_payload(Page page, std::FILE* file, uint32_t length, TransferProgress& progress) {
+ImageEnd send_payload(Link& link, Page page, std::FILE* file, uint32_t length, TransferProgress& progress) {
     std::array<uint8_t, image_block_bytes> block;
     uint32_t sent = 0;
-    while (sent < length && !g_commands.abort_requested) {
+    while (sent < length && !link.abort_requested) {
         progress.show("Transferring", sent, length);
         const std::size_t n = std::min<std::size_t>(block.size(), length - sent);
-        if (std::fread(block.data(), 1, n, file) != n) return fail_transfer(page);
-        if (send_block('D', block.data(), n, sent) != BlockEnd::sent) {
-            if (g_commands.abort_requested) break;
+        if (std::fread(block.data(), 1, n, file) != n) return fail_transfer(link, page);
+        if (send_block(link, 'D', block.data(), n, sent) != BlockEnd::sent) {
+            if (link.abort_requested) break;
             // The first failed block ends the image, so the count is one.
             show_operation_title(page, "    Write error count 1    ");
-            return fail_transfer(page);
+            return fail_transfer(link, page);
         }
-        if (!reply_has_no_error()) return fail_transfer(page);
+        if (!reply_has_no_error(link)) return fail_transfer(link, page);
         sent += uint32_t(n);
     }
-    if (g_commands.abort_requested) return cancelled();
+    if (link.abort_requested) return cancelled(link);
     progress.show("Transferring", sent, length);
     return ImageEnd::sent;
 }
 
 // The staging file written for this image, passed through the link with the
 // block delay after every piece; stops at the unit's "ERR".
-ImageEnd send_staged(Page page, TransferProgress& progress, uint32_t settle_ms) {
+ImageEnd send_staged(Link& link, Page page, TransferProgress& progress, uint32_t settle_ms) {
     errno = 0;
     FilePtr staged = open_binary(staging_name);
-    if (!staged) return fail_transfer(page, staging_failure("reopen", errno));
+    if (!staged) return fail_transfer(link, page, staging_failure("reopen", errno));
     const int64_t size = file_size(staged.get());
-    if (size < 0) return fail_transfer(page, staging_failure("read", EIO));
-    const PassResult pass = send_file_body(
+    if (size < 0) return fail_transfer(link, page, staging_failure("read", EIO));
+    const PassResult pass = send_file_body(link, 
         staged.get(), uint64_t(size), progress, BodyPacing{uint32_t(std::max(block_delay(), 0)), true});
     staged.reset();
-    if (pass.end == PassEnd::cancelled) return cancelled();
-    if (pass.end != PassEnd::done || pass.unit_error) return fail_transfer(page);
-    if (!wait_responsive(settle_ms)) return cancelled();
-    const bool late_error = waiting_text_has_error();
-    if (!reply_has_no_error() || late_error) return fail_transfer(page);
+    if (pass.end == PassEnd::cancelled) return cancelled(link);
+    if (pass.end != PassEnd::done || pass.unit_error) return fail_transfer(link, page);
+    if (!wait_responsive(link, settle_ms)) return cancelled(link);
+    const bool late_error = waiting_text_has_error(link);
+    if (!reply_has_no_error(link) || late_error) return fail_transfer(link, page);
     return ImageEnd::sent;
 }
 
-ImageEnd send_image(Page page, const ImageLoad& load, const std::string& path, uint32_t settle_ms,
+ImageEnd send_image(Link& link, Page page, const ImageLoad& load, const std::string& path, uint32_t settle_ms,
                     TransferProgress& progress) {
     LoadImageFile image;
     if (const ImageFileOpen opened = open_load_image_file(path, image); opened != ImageFileOpen::opened) {
@@ -178,35 +179,35 @@ ImageEnd send_image(Page page, const ImageLoad& load, const std::string& path, u
     }
     std::array<uint8_t, load_image_header_size>& header = image.load_image_header;
     const uint32_t length = image.payload_length();
-    if (configuration_saved(page) != ImageEnd::sent) return ImageEnd::stopped;
+    if (configuration_saved(link, page) != ImageEnd::sent) return ImageEnd::stopped;
 
     // A fresh staging file for every image: an older "temp.dat" is never sent.
-    StagingGuard staging;
+    StagingGuard staging{link};
     errno = 0;
-    if (!staging_open_file(staging_name)) {
+    if (!staging_open_file(link, staging_name)) {
         const int error = errno;
         status_note("Failed to open '%s' for writing\n", staging_name);
-        return fail_transfer(page, staging_failure("create", error));
+        return fail_transfer(link, page, staging_failure("create", error));
     }
     note_file_sent(path, length, get_be32(&header[hdr_payload_crc]));
     // The unit takes the payload's raw checksum register: the negated final value.
     put_be32(&header[hdr_payload_crc], 0u - get_be32(&header[hdr_payload_crc]));
-    const ModeOpening opening = enter_load_mode(LOAD_BINARY, header.data());
-    if (opening.end == ModeEnd::not_answered) ask_after_mode_command(page, opening);
+    const ModeOpening opening = enter_load_mode(link, LOAD_BINARY, header.data());
+    if (opening.end == ModeEnd::not_answered) ask_after_mode_command(link, page, opening);
     if (opening.end != ModeEnd::ready) return ImageEnd::stopped;
-    if (waiting_text_has_error()) return fail_transfer(page);
+    if (waiting_text_has_error(link)) return fail_transfer(link, page);
 
     status_show(formatted(load.size_line, unsigned(length)));
     show_operation_title(page, load.title);
-    if (send_payload(page, image.file.get(), length, progress) != ImageEnd::sent) return ImageEnd::stopped;
+    if (send_payload(link, page, image.file.get(), length, progress) != ImageEnd::sent) return ImageEnd::stopped;
     image.file.reset();
 
-    if (send_baud_command(115200) != BaudCommand::sent) return fail_transfer(page);
-    staging_close();
-    return send_staged(page, progress, settle_ms);
+    if (send_baud_command(link, 115200) != BaudCommand::sent) return fail_transfer(link, page);
+    staging_close(link);
+    return send_staged(link, page, progress, settle_ms);
 }
 
-int run_image_load(Page page, const ImageLoad& load) {
+int run_image_load(Link& link, Page page, const ImageLoad& load) {
     control_show(page, ID_TRANSFER_LINE, true);
     const std::vector<std::string>& paths = prepared_files();
     if (!catalogue_ready(load.catalogue) || paths.size() < load.images) {
@@ -218,17 +219,17 @@ int run_image_load(Page page, const ImageLoad& load) {
     for (std::size_t i = 0; i < load.images; ++i) {
         const bool last_os_image = load.images > 1 && i + 1 == load.images;
         const uint32_t settle_ms = last_os_image ? last_os_image_settle_ms : image_settle_ms;
-        if (send_image(page, load, paths[i], settle_ms, progress) != ImageEnd::sent) return 1;
+        if (send_image(link, page, load, paths[i], settle_ms, progress) != ImageEnd::sent) return 1;
     }
     status_show(load.complete_line);
     status_show("** When finished loading all files\r\n");
     status_show("** Reset instrument to activate new system software\r\n");
     show_operation_title(page, load.complete_title);
-    unit_close_port();
+    unit_close_port(link);
     return 1;
 }
 }  // namespace
 
-int load_os_image(Page page) { return run_image_load(page, os_load); }
+int load_os_image(Page page, Link& link) { return run_image_load(link, page, os_load); }
 
-int load_boot_image(Page page) { return run_image_load(page, boot_load); }
+int load_boot_image(Page page, Link& link) { return run_image_load(link, page, boot_load); }

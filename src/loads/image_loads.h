@@ -4,7 +4,8 @@
 // blocks at their load addresses, then a staging file carrying the baud
 // command is passed through the link. Each is given the transfer page and
 // returns 1 in every case; a completed load leaves the page open.
+#include "link/link.h"
 #include "platform/pages.h"
 
-int load_os_image(Page page);
-int load_boot_image(Page page);
+int load_os_image(Page page, Link& link);
+int load_boot_image(Page page, Link& link);

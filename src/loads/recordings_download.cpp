@@ -80,7 +80,7 @@ struct Received {
 // them; `got` counts as they come, so a caller that is unwound still knows
 // what the file holds. A failed packet or a failed write is told to the unit
 // with "NO" and reported at once; a lost link is left to the caller.
-void receive_recording(Page page, std::FILE* file, const std::string& part, int index, Received& got) {
+void receive_recording(Link& link, Page page, std::FILE* file, const std::string& part, int index, Received& got) {
     static uint8_t piece[piece_limit];
     TransferProgress progress{page};
     for (;;) {
@@ -89,7 +89,7 @@ void receive_recording(Page page, std::FILE* file, const std::string& part, int 
         int type = 0;
         for (int calls = 0;; ++calls) {
             uint32_t count = 0;
-            const int result = read_htaws_packet(piece, total, count, piece_limit, calls);
+            const int result = read_htaws_packet(link, piece, total, count, piece_limit, calls);
             if (calls == 0 && result >= 0) {
                 type = result;
                 if (type != 'X')
@@ -103,7 +103,7 @@ void receive_recording(Page page, std::FILE* file, const std::string& part, int 
             if (count > 0) {
                 if (std::fwrite(piece, 1, count, file) != count) {
                     const int err = errno;
-                    if (!unit_send_command("NO %08" PRIu64 "\r", got.bytes + count)) {
+                    if (!unit_send_command(link, "NO %08" PRIu64 "\r", got.bytes + count)) {
                         got.end = RecordingEnd::link_lost;
                         return;
                     }
@@ -117,7 +117,7 @@ void receive_recording(Page page, std::FILE* file, const std::string& part, int 
             }
             if (result < 0) {
                 got.unchecked = packet_bytes;
-                if (!unit_port_usable() || !unit_send_command("NO %08" PRIu64 "\r", got.bytes)) {
+                if (!unit_port_usable(link) || !unit_send_command(link, "NO %08" PRIu64 "\r", got.bytes)) {
                     got.end = RecordingEnd::link_lost;
                     return;
                 }
@@ -128,11 +128,11 @@ void receive_recording(Page page, std::FILE* file, const std::string& part, int 
             if (count == 0) break;
         }
         if (type == 'X') {
-            (void)unit_send_command("OK end\r");
+            (void)unit_send_command(link, "OK end\r");
             return;
         }
-        wait_responsive(50);
-        if (!unit_send_command("OK %08" PRIu64 "\r", got.bytes)) {
+        wait_responsive(link, 50);
+        if (!unit_send_command(link, "OK %08" PRIu64 "\r", got.bytes)) {
             got.end = RecordingEnd::link_lost;
             return;
         }
@@ -163,9 +163,9 @@ std::string store_recording(const std::string& part, const std::string& path, co
 }
 
 // Leaves for the setup page the way a download with nothing to fetch does.
-int return_to_setup(Page page) {
+int return_to_setup(Link& link, Page page) {
     status_show("Returning to Setup dialog momentarily.\r\n");
-    wait_responsive(3000);
+    wait_responsive(link, 3000);
     page_end(page, RESULT_BACK);
     return 0;
 }
@@ -179,18 +179,18 @@ int cannot_create(const std::string& why, int index) {
 }
 }  // namespace
 
-int download_recordings(Page page) {
+int download_recordings(Page page, Link& link) {
     char reply[256] = {};
-    int got = unit_send_command("RC\r\n") ? unit_read_line(reply, sizeof reply, 700) : -1;
+    int got = unit_send_command(link, "RC\r\n") ? unit_read_line(link, reply, sizeof reply, 700) : -1;
     if (got < 0 || std::strstr(reply, "OK") == nullptr) {
         status_show("The unit did not report its recording count; nothing was downloaded.\r\n");
-        return return_to_setup(page);
+        return return_to_setup(link, page);
     }
     int count = 0;
     for (const char* p = reply; *p >= '0' && *p <= '9' && count < 100000; ++p) count = count * 10 + (*p - '0');
     if (count == 0) {
         status_show("NO FLIGHT DATA RECORDINGS FOUND.\r\n");
-        return return_to_setup(page);
+        return return_to_setup(link, page);
     }
     status_show(formatted("Retrieving %2d flight data recording files.\r\n", count));
     uint32_t serial = serial_digits();
@@ -215,10 +215,10 @@ int download_recordings(Page page) {
         bool sent = false, selected = false;
         int answer = -1;
         try {
-            sent = unit_send_command("H %x\r\n", unsigned(index));
-            answer = sent ? unit_read_line(reply, sizeof reply, 700) : -1;
+            sent = unit_send_command(link, "H %x\r\n", unsigned(index));
+            answer = sent ? unit_read_line(link, reply, sizeof reply, 700) : -1;
             selected = answer > 0 && std::strncmp(reply, "OK", 2) == 0;
-            if (selected) receive_recording(page, file, part, index, received);
+            if (selected) receive_recording(link, page, file, part, index, received);
             else received.end = RecordingEnd::link_lost;
         } catch (...) {
             // Whatever stopped the program here, the bytes that came are
@@ -229,7 +229,7 @@ int download_recordings(Page page) {
             throw;
         }
         unanswered_in_a_row = answer < 0 ? unanswered_in_a_row + 1 : 0;
-        if (!selected && sent && unit_port_usable()) {
+        if (!selected && sent && unit_port_usable(link)) {
             std::fclose(file);
             std::remove(part.c_str());
             status_show(formatted("Recording %d was %s by the unit and skipped.\r\n", index,
@@ -242,7 +242,7 @@ int download_recordings(Page page) {
                             BoxIcon::error);
                 status_show(formatted("The unit answered none of the last %d recording requests; the download stopped.\r\n",
                                       unanswered_limit));
-                return return_to_setup(page);
+                return return_to_setup(link, page);
             }
             continue;
         }
@@ -252,7 +252,7 @@ int download_recordings(Page page) {
         }
         const std::string where = store_recording(part, path, received, index);
         // The technician's Cancel closed the link and ended the page already.
-        if (received.end == RecordingEnd::link_lost && g_commands.abort_requested) {
+        if (received.end == RecordingEnd::link_lost && link.abort_requested) {
             status_show(formatted("The download was stopped during recording %d.\r\n", index));
             status_show(where);
             return 0;
@@ -262,7 +262,7 @@ int download_recordings(Page page) {
                         BoxIcon::error);
             status_show(formatted("The link to the unit was lost during recording %d; the download stopped.\r\n", index));
             status_show(where);
-            return return_to_setup(page);
+            return return_to_setup(link, page);
         }
         if (!where.empty()) status_show(where);
         if (received.end != RecordingEnd::complete) ++not_whole;
@@ -274,7 +274,7 @@ int download_recordings(Page page) {
         status_show(formatted("Flight Data Recording file transfers ended: %d of %d recordings not downloaded whole\r\n",
                               not_whole, count));
     status_show("Will return to the Setup dialog momentarily.\r\n");
-    wait_responsive(3000);
+    wait_responsive(link, 3000);
     page_end(page, RESULT_BACK);
     return 1;
 }

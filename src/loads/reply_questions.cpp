@@ -6,7 +6,7 @@
 #include "output/status_shown.h"
 #include "platform/page_result.h"
 
-void ask_after_reply(Page page, ReplyVerdict verdict, const char* reply, const char* question) {
+void ask_after_reply(Link& link, Page page, ReplyVerdict verdict, const char* reply, const char* question) {
     if (verdict == ReplyVerdict::timed_out) {
         question = "Operation timed out\nTry again?";
     } else {
@@ -15,17 +15,18 @@ void ask_after_reply(Page page, ReplyVerdict verdict, const char* reply, const c
         if (verdict == ReplyVerdict::restarted)
             status_show_failure_detail("The unit has restarted: what it was sent before is lost");
     }
-    unit_close_port();
+    unit_close_port(link);
     page_end(page, report_error(question) ? RESULT_BACK : RESULT_QUIT);
 }
 
-bool reply_accepted(Page page, const char* reply, int read_result, const char* expected, const char* question) {
+bool reply_accepted(Link& link, Page page, const char* reply, int read_result, const char* expected,
+                    const char* question) {
     const ReplyVerdict verdict = judge_reply(reply, read_result, expected);
     if (verdict == ReplyVerdict::accepted) return true;
-    ask_after_reply(page, verdict, reply, question);
+    ask_after_reply(link, page, verdict, reply, question);
     return false;
 }
 
-void ask_after_mode_command(Page page, const ModeOpening& opening) {
-    ask_after_reply(page, opening.verdict, g_commands.unit_reply.data(), "Unit replied with an error.\nTry again?");
+void ask_after_mode_command(Link& link, Page page, const ModeOpening& opening) {
+    ask_after_reply(link, page, opening.verdict, link.unit_reply.data(), "Unit replied with an error.\nTry again?");
 }

@@ -7,10 +7,10 @@
 // Closes the port, shows what the unit said (and that it restarted, when it
 // greeted), asks `question` ("Operation timed out\nTry again?" after a
 // time-out) and ends the page: Yes back to the setup page, No quits.
-void ask_after_reply(Page page, ReplyVerdict verdict, const char* reply, const char* question);
+void ask_after_reply(Link& link, Page page, ReplyVerdict verdict, const char* reply, const char* question);
 // judge_reply, then ask_after_reply unless the reply was accepted. True when accepted.
-[[nodiscard]] bool reply_accepted(Page page, const char* reply, int read_result, const char* expected,
+[[nodiscard]] bool reply_accepted(Link& link, Page page, const char* reply, int read_result, const char* expected,
                                   const char* question);
 // After a mode command not answered: ask_after_reply with the unit's reply
 // and "Unit replied with an error.\nTry again?".
-void ask_after_mode_command(Page page, const ModeOpening& opening);
+void ask_after_mode_command(Link& link, Page page, const ModeOpening& opening);

@@ -112,42 +112,42 @@ StepEnd stop(LoadRun& run, int result) {
 StepEnd prompt(LoadRun& run, const char* text) { return stop(run, prompt_and_end(run.page, text)); }
 
 // The technician's Cancel, found after a reply read or a size line.
-bool cancelled(LoadRun& run) {
-    if (!g_commands.abort_requested) return false;
+bool cancelled(Link& link, LoadRun& run) {
+    if (!link.abort_requested) return false;
     page_end(run.page, RESULT_QUIT);
-    unit_close_port();
+    unit_close_port(link);
     run.result = 1;
     return true;
 }
 
-int read_reply(uint32_t settle_ms) {
-    static_cast<void>(wait_responsive(settle_ms));
-    return unit_read_line(g_commands.unit_reply.data(), g_commands.unit_reply.size(), reply_limit_ms);
+int read_reply(Link& link, uint32_t settle_ms) {
+    static_cast<void>(wait_responsive(link, settle_ms));
+    return unit_read_line(link, link.unit_reply.data(), link.unit_reply.size(), reply_limit_ms);
 }
 
 // Before the application image: the image must suit the unit's hardware, and
 // the unit's configuration is saved.
-std::optional<StepEnd> application_checks(LoadRun& run, const LoadImageFile& image) {
+std::optional<StepEnd> application_checks(Link& link, LoadRun& run, const LoadImageFile& image) {
     if (!software_suits_hardware(g_unit.unit_hardware_id, image.load_image_header.data())) {
         status_show_failure_detail(hardware_and_software_text(g_unit.unit_hardware_id, image.load_image_header.data()));
         return prompt(run, "Incompatible Versions.\nTry again?");
     }
-    if (!database_configuration_saved(run.page, run.result)) return StepEnd::stopped;
+    if (!database_configuration_saved(link, run.page, run.result)) return StepEnd::stopped;
     return std::nullopt;
 }
 
-StepEnd transfer_failed(LoadRun& run, const ImageStep& step) {
-    unit_close_port();
+StepEnd transfer_failed(Link& link, LoadRun& run, const ImageStep& step) {
+    unit_close_port(link);
     if (!step.transfer_failure_ends_program) return prompt(run, step.transfer_failed);
     static_cast<void>(report_error(step.transfer_failed));
     page_end(run.page, RESULT_QUIT);
-    g_commands.abort_requested = true;
+    link.abort_requested = true;
     return stop(run, 1);
 }
 
 // One image: its header as the control block, then its payload as the body,
 // each answered "OK" by the unit.
-StepEnd image_step(LoadRun& run, const ImageStep& step, const std::string& path, bool application) {
+StepEnd image_step(Link& link, LoadRun& run, const ImageStep& step, const std::string& path, bool application) {
     LoadImageFile image;
     switch (open_load_image_file(path, image)) {
         case ImageFileOpen::not_opened:
@@ -157,11 +157,11 @@ StepEnd image_step(LoadRun& run, const ImageStep& step, const std::string& path,
     }
     const uint64_t length = image.payload_length();
     if (application)
-        if (const auto end = application_checks(run, image)) return *end;
+        if (const auto end = application_checks(link, run, image)) return *end;
     note_file_sent(path, length, get_be32(&image.load_image_header[hdr_payload_crc]));
-    const ModeOpening opening = enter_load_mode(LOAD_BINARY, image.load_image_header.data());
+    const ModeOpening opening = enter_load_mode(link, LOAD_BINARY, image.load_image_header.data());
     if (opening.end == ModeEnd::not_answered) {
-        ask_after_mode_command(run.page, opening);
+        ask_after_mode_command(link, run.page, opening);
         return stop(run, 0);
     }
     if (opening.end != ModeEnd::ready) {
@@ -169,21 +169,21 @@ StepEnd image_step(LoadRun& run, const ImageStep& step, const std::string& path,
         page_end(run.page, RESULT_BACK);
         return stop(run, 0);
     }
-    int got = read_reply(1000);
-    if (cancelled(run)) return StepEnd::stopped;
-    if (!reply_accepted(run.page, g_commands.unit_reply.data(), got, "OK", unit_error_question)) return stop(run, 0);
+    int got = read_reply(link, 1000);
+    if (cancelled(link, run)) return StepEnd::stopped;
+    if (!reply_accepted(link, run.page, link.unit_reply.data(), got, "OK", unit_error_question)) return stop(run, 0);
     status_show(formatted(step.size_line, length));
     show_operation_title(run.page, step.title);
-    if (cancelled(run)) return StepEnd::stopped;
+    if (cancelled(link, run)) return StepEnd::stopped;
     // The body is the rest of the file, whatever the header says; a failed
     // write or a Cancel ends it early and the unit's reply below decides.
-    const PassResult body = send_file_body(image.file.get(), length, run.progress);
+    const PassResult body = send_file_body(link, image.file.get(), length, run.progress);
     show_body_end(body, length, false);
-    got = read_reply(2000);
-    if (cancelled(run)) return StepEnd::stopped;
-    if (!reply_accepted(run.page, g_commands.unit_reply.data(), got, "OK", unit_error_question)) return stop(run, 0);
+    got = read_reply(link, 2000);
+    if (cancelled(link, run)) return StepEnd::stopped;
+    if (!reply_accepted(link, run.page, link.unit_reply.data(), got, "OK", unit_error_question)) return stop(run, 0);
     // The unit's error text during any piece of the body spoils the image.
-    if (body.unit_error || body.end != PassEnd::done) return transfer_failed(run, step);
+    if (body.unit_error || body.end != PassEnd::done) return transfer_failed(link, run, step);
     return StepEnd::sent;
 }
 
@@ -191,45 +191,45 @@ std::string scrc32_path(const std::string& version) {
     return path_join(upload_setting(PGM_DIR), "scrc32_" + version).value_or(std::string());
 }
 
-int reset_unit(LoadRun& run, int mode) {
+int reset_unit(Link& link, LoadRun& run, int mode) {
     show_operation_title(run.page, "RESETTING HTAWS UNIT");
-    static_cast<void>(wait_responsive(3000));
-    if (!unit_send_reset(mode)) return -1;
+    static_cast<void>(wait_responsive(link, 3000));
+    if (!unit_send_reset(link, mode)) return -1;
     status_show("System software load complete\r\n");
     status_show("** RESETTING HTAWS UNIT NOW!!!\r\n");
     status_show("** APPLICATION WILL EXIT NOW!!!\r\n");
-    static_cast<void>(wait_responsive(5000));
+    static_cast<void>(wait_responsive(link, 5000));
     page_end(run.page, RESULT_QUIT);
-    unit_close_port();
+    unit_close_port(link);
     return 0;
 }
 
-int finish(LoadRun& run, bool scripts_sent) {
+int finish(Link& link, LoadRun& run, bool scripts_sent) {
     if (scripts_sent) {
         show_operation_title(run.page, "Updating Update Scripts");
         // Without the command the unit keeps its old scripts: not a success.
-        if (!unit_send_command("UP\r")) {
-            unit_close_port();
+        if (!unit_send_command(link, "UP\r")) {
+            unit_close_port(link);
             return prompt_and_end(run.page, "ERROR transmitting data.\nTry again?");
         }
-        static_cast<void>(wait_responsive(2000));
+        static_cast<void>(wait_responsive(link, 2000));
     }
     show_operation_title(run.page, "System Software Load Complete");
     // A reset that could not be written leaves the technician to reset the
     // unit, as when none was chosen.
-    if (reset_mode() != -1 && reset_unit(run, reset_mode()) == 0) return 0;
+    if (reset_mode() != -1 && reset_unit(link, run, reset_mode()) == 0) return 0;
     status_show("System software load complete\r\n");
     status_show("** When finished loading all files\r\n");
     status_show("** Reset instrument to activate new system software\r\n");
     status_show("** Returning to Setup Dialog momentarily.");
-    static_cast<void>(wait_responsive(3000));
+    static_cast<void>(wait_responsive(link, 3000));
     page_end(run.page, RESULT_BACK);
-    unit_close_port();
+    unit_close_port(link);
     return 0;
 }
 }  // namespace
 
-int load_system_software(Page page) {
+int load_system_software(Page page, Link& link) {
     LoadRun run{page, TransferProgress{page}};
     control_show(page, ID_TRANSFER_LINE, true);
     const std::vector<std::string>& programs = prepared_files();
@@ -250,6 +250,7 @@ int load_system_software(Page page) {
         {.step = update_data_step, .path = update_data_path(), .wanted = update_data_present()},
     };
     for (const Planned& p : plan)
-        if (p.wanted && image_step(run, p.step, p.path, &p.step == &app_step) == StepEnd::stopped) return run.result;
-    return finish(run, update_execs_present() || update_data_present());
+        if (p.wanted && image_step(link, run, p.step, p.path, &p.step == &app_step) == StepEnd::stopped)
+            return run.result;
+    return finish(link, run, update_execs_present() || update_data_present());
 }

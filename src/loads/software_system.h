@@ -5,6 +5,7 @@
 // (and the program ends) or the technician is asked to reset it. Ends the page
 // itself; returns 1 when it stopped on Cancel or on a failed start-up image,
 // else 0.
+#include "link/link.h"
 #include "platform/pages.h"
 
-int load_system_software(Page page);
+int load_system_software(Page page, Link& link);

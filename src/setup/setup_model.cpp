@@ -51,10 +51,10 @@ void adopt_unit_number() {
     hand_unit_names_to_catalogue();
 }
 
-bool identify_for_setup(Page page, const std::string& program_title) {
-    unit_close_port();
-    wait_responsive(500);
-    const std::string model = detect_model(DETECT_FRESH);
+bool identify_for_setup(Link& link, Page page, const std::string& program_title) {
+    unit_close_port(link);
+    wait_responsive(link, 500);
+    const std::string model = detect_model(link, DETECT_FRESH);
     const std::string caption =
         program_title + (model.empty() ? "  --  NO INSTRUMENT DETECTED " : "  --  Setup for " + model);
     // An earlier-generation unit and no unit both have no model text, yet set

@@ -4,13 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "link/link.h"
 #include "platform/pages.h"
 
 // Detects the model afresh and sets the caption; true when the model differs
 // from the one the page saw last (the page is then adjusted and the unit's
 // parameter file names derived again). A unit of the same model may be
 // another unit: its backup name and serial text are derived at every answer.
-bool identify_for_setup(Page page, const std::string& program_title);
+bool identify_for_setup(Link& link, Page page, const std::string& program_title);
 // Derives the unit's parameter file names for `model` and tells the catalogue
 // the unit's serial text and backup name, by which it offers the unit's backup.
 void derive_unit_names(std::string_view model);

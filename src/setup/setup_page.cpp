@@ -50,6 +50,8 @@ struct SetupState {
     // The page works with the catalogue once the unit's port has been found:
     // from its opening, or from the detection tick that first finds it.
     bool current_way = false;
+    // The run's link, handed to the page for as long as it runs.
+    Link* link = nullptr;
 };
 SetupState g_setup;
 
@@ -192,7 +194,7 @@ const std::string& earlier_parameter_path_for(LoaderFunction f) {
     return names.temporary_path;
 }
 
-void select_earlier(Page page, LoaderFunction f) {
+void select_earlier(Link& link, Page page, LoaderFunction f) {
     g_setup.selected_function = f;
     check_only(page, f);
     if (f == LF_SYSTEM_SOFTWARE) {
@@ -200,7 +202,7 @@ void select_earlier(Page page, LoaderFunction f) {
         control_enable(page, LF_OBSTACLE, false);
         control_enable(page, LF_OVERLAY, false);
         for (LoaderFunction r : {LF_SYSTEM_SOFTWARE, LF_AIRPORT, LF_TERRAIN}) control_enable(page, r, true);
-        adjust_setup_for_model(page, detect_model(DETECT_REMEMBERED));
+        adjust_setup_for_model(page, detect_model(link, DETECT_REMEMBERED));
         g_setup.earlier_parameter_path = earlier_parameter_path_for(f);
         control_set_text(page, ID_PARAMETER_BOX, g_setup.earlier_parameter_path);
     } else if (f == LF_TERRAIN || f == LF_AIRPORT) {
@@ -214,11 +216,11 @@ void select_earlier(Page page, LoaderFunction f) {
     }
 }
 
-void select_function(Page page, LoaderFunction f) {
+void select_function(Link& link, Page page, LoaderFunction f) {
     if (g_setup.current_way)
         select_current(page, f);
     else
-        select_earlier(page, f);
+        select_earlier(link, page, f);
 }
 
 }  // namespace
@@ -352,10 +354,10 @@ void next(Page page) {
     if (ready) page_end(page, ID_SETUP_NEXT);
 }
 
-void reset_unit(Page page) {
+void reset_unit(Link& link, Page page) {
     const int mode = choose_reset_mode(reset_mode_layout());
     if (mode == -1) return;
-    if (connect_unit() && unit_send_reset(mode)) wait_responsive(2000);
+    if (connect_unit(link) && unit_send_reset(link, mode)) wait_responsive(link, 2000);
     page_end(page, 0);
 }
 
@@ -373,32 +375,32 @@ void show_current_way(Page page) {
 // The unit's port found while the page works without it: the upload settings
 // are read and the catalogue built as when the page opens with the port, so
 // that the next choice writes back the technician's folders, not empty ones.
-void switch_to_current_way(Page page) {
+void switch_to_current_way(Link& link, Page page) {
     g_setup.current_way = true;
     catalogue_setup_entry(g_setup.top_directory);
     show_current_way(page);
-    select_function(page, g_setup.remembered_function);
+    select_function(link, page, g_setup.remembered_function);
 }
 
 // Model detection connects to the unit and lets window events run meanwhile;
 // the timer is stopped so that no tick starts a detection inside another.
-void earlier_tick(Page page) {
+void earlier_tick(Link& link, Page page) {
     if (g_setup.timer_work_running) return;
     g_setup.timer_work_running = true;
     page_kill_timer(page, earlier_timer);
-    const bool changed = identify_for_setup(page, g_setup.program_title);
-    if (g_link.current_link_seen) {
-        switch_to_current_way(page);
+    const bool changed = identify_for_setup(link, page, g_setup.program_title);
+    if (link.current_link_seen) {
+        switch_to_current_way(link, page);
     } else {
-        if (changed) select_function(page, g_setup.remembered_function);
+        if (changed) select_function(link, page, g_setup.remembered_function);
         page_start_timer(page, earlier_timer, earlier_timer_ms);
     }
     g_setup.timer_work_running = false;
 }
 
-void open_page(Page page) {
-    identify_for_setup(page, g_setup.program_title);
-    adjust_setup_for_model(page, detect_model(DETECT_REMEMBERED));
+void open_page(Link& link, Page page) {
+    identify_for_setup(link, page, g_setup.program_title);
+    adjust_setup_for_model(page, detect_model(link, DETECT_REMEMBERED));
     if (g_setup.current_way) {
         show_current_way(page);
     } else {
@@ -411,19 +413,19 @@ void open_page(Page page) {
     control_show(page, LF_HASS_CONFIG, false);
     control_show(page, LF_NO_GAMMA_CONFIG, false);
     control_set_text(page, ID_FOOTER, g_setup.legal_text);
-    select_function(page, g_setup.remembered_function);
+    select_function(link, page, g_setup.remembered_function);
 }
 
-void on_command(Page page, int id) {
+void on_command(Link& link, Page page, int id) {
     if (g_setup.current_way) enable_current_functions(page);
     for (LoaderFunction r : radios)
-        if (id == r) return select_function(page, r);
+        if (id == r) return select_function(link, page, r);
     switch (id) {
         case ID_SETUP_NEXT: return next(page);
-        case ID_RESET_UNIT: return reset_unit(page);
+        case ID_RESET_UNIT: return reset_unit(link, page);
         case ID_SETUP_EXIT:
             status_show("Existing program ...\r\n");
-            unit_close_port();
+            unit_close_port(link);
             return page_end(page, 0);
         case LF_BLOCK_TEST:
             g_setup.handed = LF_BLOCK_TEST;
@@ -438,12 +440,13 @@ void on_command(Page page, int id) {
 }
 
 void setup_handler(Page page, PageEvent event, int id) {
+    Link& link = *g_setup.link;
     switch (event) {
-        case PageEvent::open: open_page(page); break;
+        case PageEvent::open: open_page(link, page); break;
         case PageEvent::timer:
-            if (id == earlier_timer) earlier_tick(page);
+            if (id == earlier_timer) earlier_tick(link, page);
             break;
-        case PageEvent::command: on_command(page, id); break;
+        case PageEvent::command: on_command(link, page, id); break;
         case PageEvent::close:
             page_kill_timer(page, earlier_timer);
             page_end(page, 0);
@@ -461,10 +464,11 @@ void setup_page_start(std::string top_directory, std::string legal_text, std::st
     g_model.start_directory = g_setup.top_directory;
 }
 
-int DoSetup() {
+int DoSetup(Link& link) {
     log_write("... DoSetup()");
-    unit_close_port();
-    g_setup.current_way = g_link.current_link_seen;
+    g_setup.link = &link;
+    unit_close_port(link);
+    g_setup.current_way = link.current_link_seen;
     if (g_setup.current_way)
         catalogue_setup_entry(g_setup.top_directory);
     else

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "catalogue/loader_function.h"
+#include "link/link.h"
 #include "platform/page_layout.h"
 
 // What the page needs from start-up: the top-level directory, the footer
 // text and the program's title for the caption.
 void setup_page_start(std::string top_directory, std::string legal_text, std::string program_title);
-int DoSetup();
+int DoSetup(Link& link);
 
 // The unit whose tables were just read names the configuration backup and the
 // offered parameter file, even when another unit was attached while the page

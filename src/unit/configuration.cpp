@@ -76,7 +76,7 @@ bool replace_target(const std::string& part, const std::string& target) {
 }
 }  // namespace
 
-int read_configuration(Page page, const std::string& target) {
+int read_configuration(Link& link, Page page, const std::string& target) {
     status_show("Reading configuration from unit\r\n");
     PartFile part;
     part.path = target + ".part";
@@ -93,13 +93,13 @@ int read_configuration(Page page, const std::string& target) {
         status_note("strerror says open error: %s\n", system_error_text(err).c_str());
         return 1;
     }
-    if (!wait_responsive(500) || !unit_send_command("RP\r\n")) return 1;
+    if (!wait_responsive(link, 500) || !unit_send_command(link, "RP\r\n")) return 1;
     int stored = 0;
     int shown = 0;
     char reply[parameter_line_limit + 2];
     for (;;) {
-        const int length = unit_read_line(reply, sizeof reply, line_wait_ms);
-        if (g_commands.abort_requested) return 1;
+        const int length = unit_read_line(link, reply, sizeof reply, line_wait_ms);
+        if (link.abort_requested) return 1;
         if (length < 0) return 1;
         if (length == 0) break;
         const std::string line(reply, static_cast<std::size_t>(length));
@@ -165,7 +165,7 @@ bool factory_file_accepted(std::string_view header, const ConfigurationWrite& wr
 }
 }  // namespace
 
-int write_configuration(Page page, const ConfigurationWrite& write) {
+int write_configuration(Link& link, Page page, const ConfigurationWrite& write) {
     std::FILE* file = std::fopen(write.source.c_str(), "r");
     if (!file) return 1;
     std::string first;
@@ -185,7 +185,7 @@ int write_configuration(Page page, const ConfigurationWrite& write) {
     });
     std::fclose(file);
 
-    if (!connect_unit() || !unit_send_command("WP\r\n")) return 1;
+    if (!connect_unit(link) || !unit_send_command(link, "WP\r\n")) return 1;
     status_show(write.current_generation ? "Sending configuration to unit\r\n" : "Writing configuration to unit\r\n");
 
     file = std::fopen(write.source.c_str(), "r");
@@ -198,21 +198,21 @@ int write_configuration(Page page, const ConfigurationWrite& write) {
             return true;
         }
         const std::string text(line);
-        written = unit_send_command("%s\r\n", text.c_str());
+        written = unit_send_command(link, "%s\r\n", text.c_str());
         if (!written) return false;
         show_progress(page);
         if (count > 1) progress_set_position(page, configuration_progress_control, sent * 1000 / (count - 1));
         ++sent;
         status_note("%s\r\n", text.c_str());
-        return wait_responsive(10);
+        return wait_responsive(link, 10);
     });
     std::fclose(file);
-    if (!written || g_commands.abort_requested) return 1;
+    if (!written || link.abort_requested) return 1;
     if (write.current_generation) {
         status_show("Writing to configuration module\r\n");
         status_show("This may take a minute...\r\n");
     } else {
         status_show("Done writing configuration, waiting for reply...\r\n");
     }
-    return unit_send_command("\r\n") ? 0 : 1;
+    return unit_send_command(link, "\r\n") ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // parameter file back to it ("WP").
 #include <string>
 
+#include "link/link.h"
 #include "platform/pages.h"
 
 // The progress bar the operations move.
@@ -10,7 +11,7 @@ inline constexpr int configuration_progress_control = 1016;
 
 // Stores the unit's list in `target`: 0 when it arrived complete, 1 on any
 // failure, which leaves a previous `target` exactly as it was.
-int read_configuration(Page page, const std::string& target);
+int read_configuration(Link& link, Page page, const std::string& target);
 
 struct ConfigurationWrite {
     std::string source;
@@ -20,4 +21,4 @@ struct ConfigurationWrite {
 };
 // Sends the file: 0 when all of it has gone out, 1 when it was refused or
 // the write was abandoned.
-int write_configuration(Page page, const ConfigurationWrite& write);
+int write_configuration(Link& link, Page page, const ConfigurationWrite& write);

@@ -55,7 +55,7 @@ std::vector<int> accepted_versions(const CompatibilityMask& rule, uint32_t mask)
     return versions;
 }
 
-uint32_t p_table_word(PTableField field) { return get_be32(g_unit_tables.p_table.bytes.data() + field); }
+uint32_t p_table_word(PTableField field) { return get_be32(g_unit.tables.p_table.bytes.data() + field); }
 
 bool is_current_generation_id(uint32_t hardware_id) {
     for (uint32_t id : served_ids)
@@ -87,4 +87,4 @@ int check_terrain_compat_serial(int version) {
     return compatible(terrain_serial_rule, version, terrain_line);
 }
 
-uint32_t unit_number_or_none() { return g_unit_tables.p_table.valid ? g_unit.unit_number : unit_number_none; }
+uint32_t unit_number_or_none() { return g_unit.tables.p_table.valid ? g_unit.unit_number : unit_number_none; }

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "link/connection.h"
+
 // Offsets of the P table's 32-bit big-endian fields.
 enum PTableField : std::size_t {
     P_MAP_START = 12,            // earlier generation: start of map memory
@@ -29,6 +31,8 @@ struct UnitIdentity {
     int unit_generation = 0;  // 4 current, 1 earlier, 0 not yet read
     // Kept by the waiting page when it validates the tables; 0 until then.
     uint32_t unit_number = 0;
+    // The five tables as the unit's last query gave them.
+    UnitTables tables;
 };
 extern UnitIdentity g_unit;
 

@@ -33,17 +33,17 @@ std::string joined(std::string_view folder, const std::string& name) {
 }
 }  // namespace
 
-std::string detect_model(int form) {
+std::string detect_model(Link& link, int form) {
     if (form == DETECT_REMEMBERED) return g_model.remembered_model;
     g_model.remembered_model.clear();
     g_model.earlier_unit_answered = false;
-    if (!locate_unit_port()) return {};
-    if (connect_unit() && wait_responsive(tables_pause_ms) && query_unit_tables()) {
+    if (!locate_unit_port(link)) return {};
+    if (connect_unit(link) && wait_responsive(link, tables_pause_ms) && query_unit_tables(link, g_unit.tables)) {
         read_hardware_id();
         if (g_unit.unit_generation == current_generation) g_model.remembered_model = served_model;
         else g_model.earlier_unit_answered = true;
     }
-    unit_close_port();
+    unit_close_port(link);
     return g_model.remembered_model;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "link/link.h"
+
 inline constexpr std::string_view served_model = "RK5200H";
 
 struct ParameterFileNames {
@@ -31,7 +33,7 @@ enum DetectForm { DETECT_FRESH = 0, DETECT_REMEMBERED = 1 };
 // Fresh: finds and connects to the unit, reads its tables and identifies it;
 // the link is closed afterwards. Empty text when no instrument of a known
 // model answers. Remembered: the last fresh result, without the link.
-std::string detect_model(int form);
+std::string detect_model(Link& link, int form);
 
 // Derives the default backup name and the serial text from the P table's unit number.
 void derive_unit_number_names();

@@ -56,7 +56,6 @@ protected:
     // Every module as at program start, no unit attached.
     void fresh() { reset_program_state(); }
     void finish() {
-        reset_link_state();
         const std::string anomalies = sim_port_finish();
         EXPECT_TRUE(anomalies.empty()) << anomalies << (unit ? unit->transcript_text() : "");
     }
@@ -75,9 +74,9 @@ protected:
             return {-1, "", ""};
         }
         std::ostringstream json;
-        const int status = run_batch(*parsed.options, lines, json, [](void (*pages)(), const RunPlace&) {
+        const int status = run_batch(*parsed.options, lines, json, [](Link& link, void (*pages)(Link&), const RunPlace&) {
             log_open_path(log_path);
-            run_wizard(std::time(nullptr), pages);
+            run_wizard(std::time(nullptr), link, pages);
             log_close();
             return 0;
         });
@@ -334,7 +333,7 @@ TEST_F(BatchRun, AFaultOfTheProgramEndsTheRunAsFailedAndTheExitSequenceRuns) {
         {"in a procedure",
          [] {
              replace_procedures(
-                 {{erase_recordings, [](Page) -> int { throw std::length_error("basic_string::_M_create"); }}});
+                 {{erase_recordings, [](Page, Link&) -> int { throw std::length_error("basic_string::_M_create"); }}});
          }},
         {"on a page",
          [] {
@@ -660,12 +659,12 @@ TEST_F(BatchRun, FaultsEndTheRunWithTheirReasonAsItsLastLine) {
         {"cable pulled in the body", [](SimConfig& u) { u.faults.cable_pulled_after = 60000; },
          "flight functions may still be stopped", false},
         {"Ctrl-C during the load", [](SimConfig&) {}, "Cancelled", true,
-         [](Page page) {
+         [](Page page, Link& link) {
              batch_request_end(SIGINT);
-             return load_obstacle_database(page);
+             return load_obstacle_database(page, link);
          }},
         {"crash inside the procedure", [](SimConfig&) {}, "a fault inside the load", true,
-         [](Page) -> int { throw std::runtime_error("a fault inside the load"); }},
+         [](Page, Link&) -> int { throw std::runtime_error("a fault inside the load"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -685,7 +684,6 @@ TEST_F(BatchRun, FaultsEndTheRunWithTheirReasonAsItsLastLine) {
         EXPECT_FALSE(has(r.lines, "Transfer complete")) << r.lines;
         EXPECT_EQ(has(sim.transcript_text(), "> STARTF"), c.started_again) << sim.transcript_text();
         EXPECT_TRUE(sim.loads().empty() || !sim.loads().back().accepted);
-        reset_link_state();
         static_cast<void>(sim_port_finish());  // the faults leave the unit a short body: not a finding here
     }
 }

@@ -33,7 +33,7 @@ TEST_F(WizardTest, ConfigurationReadFromSetupToFileAndBack) {
                                      << "the last function is selected again";
                              }),
                              tech::click(ID_SETUP_EXIT)});
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
 
     EXPECT_EQ(templates_shown(),
               (std::vector<int>{SPLASH_RK5200H, SETUP_PAGE, WAITING_PAGE, TRANSFER_PAGE, SETUP_PAGE}));
@@ -71,7 +71,7 @@ TEST_F(WizardTest, ConfigurationReadCutShortKeepsThePreviousBackup) {
                                 }).when_progress_passes(ID_PROGRESS, 100)});
     script_expect_box("Problem reading configuration\nTry again?", "Error", BOX_NO);
     script_expect_box(unit_not_restarted_text("sim"), unit_not_restarted_caption);
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
 
     EXPECT_EQ(templates_shown(), (std::vector<int>{SPLASH_RK5200H, SETUP_PAGE, WAITING_PAGE, TRANSFER_PAGE}));
     EXPECT_EQ(page_runs().back().result, 0) << "No quits the program";
@@ -106,7 +106,7 @@ TEST_F(WizardTest, ConfigurationReadRefusesAMalformedLineAndAsksAgain) {
                                  tech::click(ID_SETUP_NEXT)});
         script_expect_box("Problem reading configuration\nTry again?", "Error", BOX_YES);
         script_page(SETUP_PAGE, {tech::click(ID_SETUP_EXIT)});
-        run_wizard(std::time(nullptr));
+        run_wizard(std::time(nullptr), link);
         EXPECT_EQ(templates_shown(), (std::vector<int>{SPLASH_RK5200H, SETUP_PAGE, WAITING_PAGE, TRANSFER_PAGE,
                                                        SETUP_PAGE}))
             << "Yes returns to the setup page";

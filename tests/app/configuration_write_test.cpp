@@ -127,7 +127,7 @@ TEST_F(WizardTest, ConfigurationWritesFromTheSetupPageToTheUnit) {
         for (const Box& box : c.boxes) script_expect_box(box.text, box.caption, box.answer);
         script_page(SETUP_PAGE, {tech::click(LF_WRITE_CONFIG), tech::click(ID_SETUP_NEXT)});
         script_page(SETUP_PAGE, {tech::click(ID_SETUP_EXIT)});
-        run_wizard(std::time(nullptr));
+        run_wizard(std::time(nullptr), link);
 
         ASSERT_GE(page_runs().size(), 4u);
         const PageRun& transfer = page_runs()[3];
@@ -178,7 +178,7 @@ TEST_F(WizardTest, ConfigurationWriteToAUnitThatStoppedAnsweringSaysItWasAborted
     script_page(TRANSFER_PAGE, {tech::check([&sim] { sim.config().faults.silent = true; }), tech::wait(60000),
                                 tech::escape()});
     script_expect_box(unit_not_restarted_text("sim"), unit_not_restarted_caption);
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
 
     EXPECT_EQ(sim.transcript_text().find("> WP"), std::string::npos) << sim.transcript_text();
     EXPECT_EQ(page_control(TRANSFER_PAGE, ID_OPERATION_TITLE).text, "Configuration Write Aborted");

@@ -32,7 +32,7 @@ std::vector<std::pair<int, int>> runs_and_results() {
 TEST_F(WizardTest, EndRequestOnTheSetupPageClosesItAndTheUnitIsStartedAgain) {
     SimUnit& sim = attach_unit();
     script_page(SETUP_PAGE, {tech::check([] { script_end_request(SIGINT); })});
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
 
     EXPECT_EQ(runs_and_results(), (std::vector<std::pair<int, int>>{{SPLASH_RK5200H, 0}, {SETUP_PAGE, 0}}));
     EXPECT_TRUE(has(sim.transcript_text(), "> STARTF")) << sim.transcript_text();
@@ -54,7 +54,7 @@ TEST_F(WizardTest, EndRequestDuringALongWaitForTheUnitEndsTheTransferPageAtOnce)
             script_end_request(SIGTERM);
         }
     });
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
 
     ASSERT_NE(requested_at, 0u) << "the read never waited for the unit";
     ASSERT_EQ(page_runs().back().template_id, TRANSFER_PAGE);
@@ -70,7 +70,7 @@ TEST_F(WizardTest, EndRequestWhileNoPageRunsStopsTheLookForTheUnitAndClosesEvery
     script_on_yield([] {
         if (running_pages().empty()) script_end_request(SIGTERM);
     });
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
 
     EXPECT_EQ(runs_and_results(), (std::vector<std::pair<int, int>>{{SPLASH_NO_UNIT, 1}}))
         << "the splash is closed, which ends the program";

@@ -121,7 +121,7 @@ TEST_F(WizardTest, EveryEndingStartsTheStoppedUnitAgainOrSaysItCouldNot) {
         uint64_t last_answer_ms = 0;
         script_on_page([&last_answer_ms](int, bool) { last_answer_ms = now_ms(); });
         const std::size_t log_before = log_text().size();
-        run_wizard(std::time(nullptr));
+        run_wizard(std::time(nullptr), link);
         const uint64_t ended_ms = now_ms();
 
         const std::string log = log_text().substr(log_before);

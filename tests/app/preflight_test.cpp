@@ -57,7 +57,6 @@ class Preflight : public ::testing::Test {
 protected:
     void SetUp() override { reset_program_state(); }
     void TearDown() override {
-        reset_link_state();
         const std::string anomalies = sim_port_finish();
         EXPECT_TRUE(anomalies.empty()) << anomalies << (unit ? unit->transcript_text() : "");
     }
@@ -102,10 +101,9 @@ bool load_goes_on(LoaderFunction function, int index, const std::string& top) {
     catalogue_read_only_entry(top);
     catalogue_choose(*catalogue_of_function(function), index);
     if (!prepare_load(function, DiskAccess::read_only)) return false;
-    g_link.port_found = true;
-    const int result = validate_unit(function);
-    g_link.port_found = false;
-    return result == RESULT_NEXT;
+    Link link;
+    link.port_found = true;
+    return validate_unit(link, function) == RESULT_NEXT;
 }
 }  // namespace
 
@@ -166,7 +164,6 @@ TEST_F(Preflight, VerdictsAreThoseOfALoadAndTheUnitOnlyAnswersQueries) {
         }
         EXPECT_EQ(judged, 9) << "every candidate of the set, the system software set as one";
         catalogue_module_reset();
-        reset_link_state();
         EXPECT_TRUE(sim_port_finish().empty());
     }
 }

@@ -74,7 +74,7 @@ TEST_F(WizardTest, SetupPageControlsFollowTheChosenFunction) {
     actions.push_back(tech::click(LF_AIRPORT));
     actions.push_back(tech::click(ID_SETUP_EXIT));
     script_page(SETUP_PAGE, actions);
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
     EXPECT_NE(read_whole_file(dir.file("upload.cfg")).find("APT_DIR="), std::string::npos)
         << "each choice writes the settings file";
 }
@@ -85,7 +85,7 @@ TEST_F(WizardTest, SetupPageReadConfigurationOffersTheUnitsBackupName) {
                                  EXPECT_EQ(page_control(SETUP_PAGE, ID_PARAMETER_BOX).text, "Params_SN12345678.dat");
                              }),
                              tech::click(ID_SETUP_EXIT)});
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
 }
 
 TEST_F(WizardTest, SetupPageReadConfigurationOffersTheUnitsExistingBackup) {
@@ -98,7 +98,7 @@ TEST_F(WizardTest, SetupPageReadConfigurationOffersTheUnitsExistingBackup) {
                                            "zz_12345678_backup.dat");
                              }),
                              tech::click(ID_SETUP_EXIT)});
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
 }
 
 TEST_F(WizardTest, SetupPageWithoutTheCurrentLinkPicksSingleFiles) {
@@ -139,7 +139,7 @@ TEST_F(WizardTest, SetupPageWithoutTheCurrentLinkPicksSingleFiles) {
     }));
     actions.push_back(tech::close());
     script_page(SETUP_PAGE, actions);
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
     EXPECT_EQ(page_runs().back().template_id, SETUP_PAGE);
     EXPECT_EQ(page_runs().back().result, 0);
     EXPECT_NE(page_runs().back().title.find("  --  NO INSTRUMENT DETECTED "), std::string::npos)
@@ -160,7 +160,7 @@ TEST_F(WizardTest, SetupPageTakesUpAUnitPluggedInWhileItIsOpen) {
                                  EXPECT_EQ(page_control(SETUP_PAGE, ID_FOLDER_BOX).text, airports);
                              }),
                              tech::click(ID_SETUP_EXIT)});
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
     EXPECT_NE(page_runs().back().title.find("  --  Setup for RK5200H"), std::string::npos) << page_runs().back().title;
     // Lines as written in text mode: CR LF on Windows.
     std::string config = read_whole_file(dir.file("upload.cfg"));
@@ -185,7 +185,7 @@ TEST_F(WizardTest, ReadConfigurationBacksUpTheUnitWhoseTablesWereRead) {
                                  EXPECT_EQ(page_control(SETUP_PAGE, ID_PARAMETER_BOX).text, "Params_SN0badcafe.dat");
                              }),
                              tech::click(ID_SETUP_EXIT)});
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
     EXPECT_TRUE(std::filesystem::exists(dir.file("Parameter Files/Params_SN0badcafe.dat")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("Parameter Files/Params_SN12345678.dat")))
         << "the first unit's backup is not overwritten";
@@ -198,7 +198,7 @@ TEST_F(WizardTest, SetupPageRefusesAnOverLongParameterPathInABox) {
     script_expect_box("Path too long (more than 259 characters): " + path, "Error");
     script_page(SETUP_PAGE, {tech::click(LF_READ_CONFIG), tech::type(ID_PARAMETER_BOX, name),
                              tech::click(ID_SETUP_NEXT), tech::click(ID_SETUP_EXIT)});
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
     EXPECT_EQ(page_runs().back().template_id, SETUP_PAGE);
 }
 
@@ -221,7 +221,7 @@ TEST_F(WizardTest, SetupPageOffersAnEarlierUnitItsAirportAndTerrainLoads) {
                                  EXPECT_TRUE(page_control(SETUP_PAGE, LF_AIRPORT).enabled);
                              }),
                              tech::close()});
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
     EXPECT_EQ(page_runs().back().template_id, SETUP_PAGE);
     EXPECT_NE(page_runs().back().title.find("  --  NO INSTRUMENT DETECTED "), std::string::npos);
 }

@@ -54,7 +54,7 @@ struct Ran {
 Ran g_ran;
 
 template <TransferProcedure procedure>
-int stand_in(Page) {
+int stand_in(Page, Link&) {
     g_ran.procedures.push_back(procedure);
     auto it = g_ran.results.find(procedure);
     return it == g_ran.results.end() ? 0 : it->second;
@@ -95,14 +95,14 @@ protected:
     void earlier_image_read() {
         const std::string image = build_system_image({});
         ASSERT_GT(read_system_file(dir.write("unit.hex", hex_text(image))), 0);
-        std::copy_n(image.begin() + 248, 4, g_unit_tables.p_table.bytes.begin() + 248);
+        std::copy_n(image.begin() + 248, 4, g_unit.tables.p_table.bytes.begin() + 248);
     }
     void unit_seen(int generation, bool p_table_valid, bool port_found) {
-        ASSERT_TRUE(locate_unit_port());
-        unit_close_port();
+        ASSERT_TRUE(locate_unit_port(link));
+        unit_close_port(link);
         g_unit.unit_generation = generation;
-        g_unit_tables.p_table.valid = p_table_valid;
-        g_link.port_found = port_found;
+        g_unit.tables.p_table.valid = p_table_valid;
+        link.port_found = port_found;
     }
 };
 
@@ -152,7 +152,7 @@ TEST_F(TransferPage, RunsTheProcedureOfTheFunctionForTheUnitAtHand) {
         set_handed_function(c.function);
         // The stand-ins do not end the page: it waits for the technician.
         script_page(TRANSFER_PAGE, {tech::wait(1500), tech::hover(), tech::escape()});
-        EXPECT_EQ(DoTransfer(), 0);
+        EXPECT_EQ(DoTransfer(link), 0);
         const std::vector<TransferProcedure> expected =
             c.runs ? std::vector<TransferProcedure>{c.runs} : std::vector<TransferProcedure>{};
         EXPECT_EQ(g_ran.procedures, expected);
@@ -165,10 +165,10 @@ TEST_F(TransferPage, RunsTheProcedureOfTheFunctionForTheUnitAtHand) {
 TEST_F(TransferPage, WithoutTheLinkTheProgramQuits) {
     attach_unit();
     unit_seen(4, true, true);
-    g_link.port_found = false;
+    link.port_found = false;
     script_expect_box("Could not open USB port", "Quitting");
     set_handed_function(LF_READ_CONFIG);
-    EXPECT_EQ(DoTransfer(), 0);
+    EXPECT_EQ(DoTransfer(link), 0);
     EXPECT_NE(log_text().find("... DoTransfer()\nCould not open USB port\n"), std::string::npos) << log_text();
 }
 
@@ -193,7 +193,7 @@ TEST_F(TransferPage, EarlierTerrainLoadSendsItsDataOnlyAfterACompletedHeader) {
         unit_seen(1, true, true);
         set_handed_function(LF_TERRAIN);
         script_page(TRANSFER_PAGE, {tech::wait(1500), tech::escape()});
-        DoTransfer();
+        DoTransfer(link);
         EXPECT_EQ(g_ran.procedures, c.runs);
         EXPECT_EQ(handed_function(), c.left);
     }
@@ -203,9 +203,9 @@ TEST_F(TransferPage, EarlierTerrainLoadSendsItsDataOnlyAfterACompletedHeader) {
 // that link the stream is the port, so what they write reaches the unit, and
 // it is closed again when the procedure is over.
 bool g_staging_was_open = false;
-int sends_a_baud_command(Page) {
-    g_staging_was_open = staging_is_open();
-    return send_baud_command(57600) == BaudCommand::sent ? 0 : 1;
+int sends_a_baud_command(Page, Link& link) {
+    g_staging_was_open = staging_is_open(link);
+    return send_baud_command(link, 57600) == BaudCommand::sent ? 0 : 1;
 }
 
 TEST_F(TransferPage, EarlierGenerationProceduresWriteThroughThePort) {
@@ -226,11 +226,11 @@ TEST_F(TransferPage, EarlierGenerationProceduresWriteThroughThePort) {
         unit_seen(c.generation, true, true);
         set_handed_function(c.function);
         script_page(TRANSFER_PAGE, {tech::wait(1500), tech::escape()});
-        DoTransfer();
+        DoTransfer(link);
         EXPECT_EQ(g_staging_was_open, c.through_port);
         EXPECT_EQ(sim.transcript_text().find("> BR 57600") != std::string::npos, c.through_port)
             << sim.transcript_text();
-        EXPECT_FALSE(staging_is_open());
+        EXPECT_FALSE(staging_is_open(link));
     }
 }
 
@@ -245,8 +245,9 @@ struct ReplyCase {
     const char* shown;
 };
 const ReplyCase* g_reply_case = nullptr;
-int judges_a_reply(Page page) {
-    return reply_accepted(page, g_reply_case->reply, g_reply_case->read_result, "OK", "Refused\nTry again?") ? 0 : 1;
+int judges_a_reply(Page page, Link& link) {
+    return reply_accepted(link, page, g_reply_case->reply, g_reply_case->read_result, "OK", "Refused\nTry again?") ? 0
+                                                                                                                   : 1;
 }
 
 TEST_F(TransferPage, TheTechnicianIsAskedAfterAReplyTheProcedureCannotTake) {
@@ -270,7 +271,7 @@ TEST_F(TransferPage, TheTechnicianIsAskedAfterAReplyTheProcedureCannotTake) {
         else
             script_page(TRANSFER_PAGE, {tech::wait(1500), tech::check([] { EXPECT_TRUE(sim_port_is_open()); }),
                                         tech::escape()});
-        EXPECT_EQ(DoTransfer(), c.page_result);
+        EXPECT_EQ(DoTransfer(link), c.page_result);
         EXPECT_TRUE(page_control(TRANSFER_PAGE, ID_STATUS_BOX).text.ends_with(c.shown))
             << page_control(TRANSFER_PAGE, ID_STATUS_BOX).text;
         EXPECT_FALSE(sim_port_is_open());
@@ -312,7 +313,7 @@ TEST_F(TransferPage, EscapeDuringAConfigurationReadQuitsAndKeepsTheBackup) {
     script_page(SETUP_PAGE, {tech::click(LF_READ_CONFIG), tech::type(ID_PARAMETER_BOX, "backup.dat"),
                              tech::click(ID_SETUP_NEXT)});
     script_page(TRANSFER_PAGE, {tech::escape().when_progress_passes(ID_PROGRESS, 300)});
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
 
     ASSERT_EQ(page_runs().back().template_id, TRANSFER_PAGE);
     EXPECT_EQ(page_runs().back().result, 0) << "Escape quits the program";

@@ -34,12 +34,14 @@ void WizardTest::start_run() {
     pages_reset();
     script_reset();
     reset_program_state();
+    link = Link{};
     log_open_path(dir.file("Loader.LOG"));
 }
 
 void WizardTest::finish_run() {
     log_close();
-    reset_link_state();
+    unit_close_port(link);
+    staging_close(link);
     const std::string anomalies = sim_port_finish();
     if (!anomalies_allowed) {
         EXPECT_TRUE(anomalies.empty()) << anomalies << (unit ? unit->transcript_text() : "");

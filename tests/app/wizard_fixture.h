@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "link/link.h"
 #include "sim/sim_unit.h"
 #include "support/temp_dir.h"
 
@@ -27,6 +28,8 @@ protected:
     void finish_run();
 
     TempDir dir;
+    // The link of the run; start_run makes it new.
+    Link link;
     std::unique_ptr<SimUnit> unit;
     // Set by a test that provokes the unit's anomalies on purpose, too many
     // to declare one by one (a fault injected in the middle of a load).

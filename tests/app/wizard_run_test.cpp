@@ -101,7 +101,7 @@ TEST_F(WizardTest, WithoutAUnitTheSplashShowsNoUnitAndNothingIsSentAtExit) {
                                  EXPECT_FALSE(page_control(SETUP_PAGE, ID_SETUP_BACK).enabled);
                              }),
                              tech::click(ID_SETUP_EXIT)});
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
 
     EXPECT_EQ(templates_shown(), (std::vector<int>{SPLASH_NO_UNIT, SETUP_PAGE}));
     EXPECT_EQ(page_runs().front().title, program_title()) << "the splash names the program";
@@ -116,7 +116,7 @@ TEST_F(WizardTest, WithoutAUnitTheSplashShowsNoUnitAndNothingIsSentAtExit) {
 TEST_F(WizardTest, ServedUnitIsStoppedForTheRunAndStartedAgainAtExit) {
     SimUnit& sim = attach_unit();
     script_page(SETUP_PAGE, {tech::click(ID_SETUP_EXIT)});
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
 
     EXPECT_EQ(templates_shown(), (std::vector<int>{SPLASH_RK5200H, SETUP_PAGE}));
     const std::string transcript = sim.transcript_text();
@@ -140,7 +140,7 @@ TEST_F(WizardTest, ClosingTheSplashEndsTheProgramAndStillRestartsTheUnit) {
         pages_reset();
         SimUnit& sim = attach_unit();
         script_page(SPLASH_RK5200H, {c.action});
-        run_wizard(std::time(nullptr));
+        run_wizard(std::time(nullptr), link);
         EXPECT_EQ(templates_shown(), (std::vector<int>{SPLASH_RK5200H})) << "no setup page";
         EXPECT_NE(sim.transcript_text().find("> STARTF"), std::string::npos) << "the unit stopped at start runs again";
     }
@@ -156,7 +156,7 @@ TEST_F(WizardTest, ResetHtawsSendsTheModeAndEndsTheProgramWithoutRestartingFligh
                                     tech::click(ID_RESET_CANCEL)});
     script_page(SETUP_PAGE, {tech::click(ID_RESET_UNIT)});
     script_page(RESET_MODE_DIALOG, {tech::click(ID_MAINTENANCE_MODE)});
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
 
     EXPECT_EQ(templates_shown(),
               (std::vector<int>{SPLASH_RK5200H, SETUP_PAGE, RESET_MODE_DIALOG, RESET_MODE_DIALOG}))
@@ -171,6 +171,6 @@ TEST_F(WizardTest, ResetHtawsSendsTheModeAndEndsTheProgramWithoutRestartingFligh
 TEST_F(WizardTest, ResetHtawsWithNoUnitSendsNothingAndStillEnds) {
     script_page(SETUP_PAGE, {tech::click(ID_RESET_UNIT)});
     script_page(RESET_MODE_DIALOG, {tech::click(ID_FLIGHT_MODE)});
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
     EXPECT_EQ(templates_shown(), (std::vector<int>{SPLASH_NO_UNIT, SETUP_PAGE, RESET_MODE_DIALOG}));
 }

@@ -198,9 +198,9 @@ protected:
             fault->apply(sim.config(), {record.span.start, clean.bytes});
         });
         if (row.start)
-            row.start(dir);
+            row.start(dir, link);
         else
-            run_wizard(std::time(nullptr));
+            run_wizard(std::time(nullptr), link);
         script_on_page(nullptr);
 
         for (const PageRun& page : page_runs())

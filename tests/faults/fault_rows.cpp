@@ -72,22 +72,22 @@ void earlier_software(const TempDir& top, SimConfig& unit) {
 
 // The earlier-generation setup page's Next with the technician's typed file,
 // then the pages that follow it.
-void typed_on_earlier_setup(LoaderFunction function, const EarlierChoice& choice) {
+void typed_on_earlier_setup(LoaderFunction function, const EarlierChoice& choice, Link& link) {
     if (!earlier_check_next(choice)) return;
     set_handed_function(function);
-    if (DoWaiting() == RESULT_NEXT) DoTransfer();
+    if (DoWaiting(link) == RESULT_NEXT) DoTransfer(link);
 }
 // The system file typed on the earlier-generation setup page, which the unit
 // was not found for.
-void start_earlier_software(const TempDir& top) {
+void start_earlier_software(const TempDir& top, Link& link) {
     setup_page_start(top.path(), "", "Uploader");
     script_page(SETUP_PAGE, {tech::click(LF_SYSTEM_SOFTWARE), tech::type(ID_SYSTEM_BOX, top.file("System Files/unit.hex")),
                              tech::click(ID_SETUP_NEXT)});
-    if (DoSetup() == ID_SETUP_NEXT && DoWaiting() == RESULT_NEXT) DoTransfer();
+    if (DoSetup(link) == ID_SETUP_NEXT && DoWaiting(link) == RESULT_NEXT) DoTransfer(link);
 }
-void start_earlier_terrain(const TempDir& top) {
+void start_earlier_terrain(const TempDir& top, Link& link) {
     setup_page_start(top.path(), "", "Uploader");
-    typed_on_earlier_setup(LF_TERRAIN, {LF_TERRAIN, "", top.file("Terrain Files/t1_tdata.bin"), ""});
+    typed_on_earlier_setup(LF_TERRAIN, {LF_TERRAIN, "", top.file("Terrain Files/t1_tdata.bin"), ""}, link);
 }
 // A set the board 0x34029FFF runs: identifier 0x3400 without the variant mark.
 void system_software(const TempDir& top, SimConfig& unit) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "catalogue/loader_function.h"
+#include "link/link.h"
 #include "sim/sim_unit.h"
 #include "support/scripted_pages.h"
 #include "support/temp_dir.h"
@@ -26,7 +27,7 @@ struct FunctionRow {
     bool backup;                        // writes the unit's configuration to the parameter file
     // Starts it where the setup page cannot: the files typed on the
     // earlier-generation setup page, then the waiting and transfer pages.
-    void (*start)(const TempDir& top) = nullptr;
+    void (*start)(const TempDir& top, Link& link) = nullptr;
     // Command bytes that follow the load's last byte ("UP\r", "RESET 0\r"):
     // the cable pulled at the load's end is pulled before them.
     unsigned trailing_bytes = 0;

@@ -22,7 +22,7 @@ class CommandsTest : public LinkTest {
 protected:
     std::string read_line(uint32_t limit_ms, int& result) {
         char line[256];
-        result = unit_read_line(line, sizeof line, limit_ms);
+        result = unit_read_line(link, line, sizeof line, limit_ms);
         return line;
     }
 };
@@ -81,13 +81,13 @@ TEST_F(CommandsTest, LineReadsEndAtTheirLimitOrAtOnce) {
     EXPECT_EQ(now_ms() - start, 1234u);
 
     replying("OK\r\n");
-    g_commands.abort_requested = true;
+    link.abort_requested = true;
     start = now_ms();
     read_line(5000, result);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(now_ms() - start, 0u);
 
-    g_commands.abort_requested = false;
+    link.abort_requested = false;
     replying("");
     pull_cable();
     start = now_ms();
@@ -109,7 +109,7 @@ TEST_F(CommandsTest, ReplyLineEndsAtItsLimitHoweverTheUnitPacesIt) {
         config.parameters = {"MaxSpeed 0x000001"};
         config.faults.trickle_ms = 100;
         open(config);
-        ASSERT_TRUE(unit_send_command("RP\r\n"));
+        ASSERT_TRUE(unit_send_command(link, "RP\r\n"));
         const uint64_t start = now_ms();
         int result = 0;
         const std::string line = read_line(c.limit_ms, result);
@@ -174,7 +174,7 @@ TEST_F(CommandsTest, LoadModeOpening) {
         SimConfig config;
         config.faults = c.faults;
         open(config);
-        const ModeOpening opening = enter_load_mode(c.mode, reinterpret_cast<const uint8_t*>(block.data()));
+        const ModeOpening opening = enter_load_mode(link, c.mode, reinterpret_cast<const uint8_t*>(block.data()));
         EXPECT_EQ(opening.end, c.end);
         EXPECT_EQ(opening.verdict, c.verdict);
         EXPECT_TRUE(transcript_has(c.unit_saw)) << unit->transcript_text();
@@ -186,11 +186,11 @@ TEST_F(CommandsTest, LoadModeOpening) {
 TEST_F(CommandsTest, TheAnswerToTheControlBlockIsTheNextLine) {
     open();
     const std::string block = control_block_for(IMAGE_SYSTEM_PROGRAM, "abc");
-    ASSERT_EQ(enter_load_mode(LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end, ModeEnd::ready);
+    ASSERT_EQ(enter_load_mode(link, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end, ModeEnd::ready);
     char line[32];
-    EXPECT_EQ(unit_read_line(line, sizeof line, 5000), 2);
+    EXPECT_EQ(unit_read_line(link, line, sizeof line, 5000), 2);
     EXPECT_STREQ(line, "OK");
-    EXPECT_TRUE(unit_write_all("abc", 3));
+    EXPECT_TRUE(unit_write_all(link, "abc", 3));
 }
 
 TEST_F(CommandsTest, ControlBlockFailureReconnectsOrAbandons) {
@@ -200,8 +200,9 @@ TEST_F(CommandsTest, ControlBlockFailureReconnectsOrAbandons) {
     const std::string block = control_block_for(IMAGE_SYSTEM_PROGRAM, "");
     script_expect_box("Control Block write error", "Note", BOX_OK);
     const uint64_t start = now_ms();
-    EXPECT_EQ(enter_load_mode(LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end, ModeEnd::abandoned);
-    EXPECT_TRUE(g_commands.abort_requested);
+    EXPECT_EQ(enter_load_mode(link, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end,
+              ModeEnd::abandoned);
+    EXPECT_TRUE(link.abort_requested);
     // The reopen, then twenty reconnection attempts, each with six opens 500 ms
     // apart, of a port that is gone.
     EXPECT_EQ(now_ms() - start, 1000u + 2500u + 20 * (250u + 2500u + 250u + 500u));
@@ -218,12 +219,13 @@ TEST_F(CommandsTest, RefusedControlBlockIsGivenUpAfterThreeRounds) {
     sim_port_expect_anomaly("header check mismatch");
     const uint64_t start = now_ms();
     // Ends an endless retry, so that the test reports it instead of hanging.
-    script_on_yield([start] {
-        if (now_ms() - start > 600000) g_commands.abort_requested = true;
+    script_on_yield([start, this] {
+        if (now_ms() - start > 600000) link.abort_requested = true;
     });
     const std::string block = control_block_for(IMAGE_SYSTEM_PROGRAM, "");
-    EXPECT_EQ(enter_load_mode(LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end, ModeEnd::abandoned);
-    EXPECT_FALSE(g_commands.abort_requested);
+    EXPECT_EQ(enter_load_mode(link, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end,
+              ModeEnd::abandoned);
+    EXPECT_FALSE(link.abort_requested);
     EXPECT_EQ(transcript_count("P"), 3) << unit->transcript_text();
     EXPECT_FALSE(sim_port_is_open());
 }
@@ -235,9 +237,9 @@ TEST_F(CommandsTest, EarlierGenerationWritersFailWithNoStagingStream) {
     open(earlier);
     const std::string block = control_block_for(IMAGE_SYSTEM_PROGRAM, "");
     const auto* control = reinterpret_cast<const uint8_t*>(block.data());
-    EXPECT_EQ(send_block_serial('C', control, 256, 0), BlockEnd::write_failed);
-    EXPECT_EQ(send_block_serial('E', control, 0, 0), BlockEnd::write_failed);
-    const ModeOpening opening = enter_load_mode_serial(LOAD_BINARY, control);
+    EXPECT_EQ(send_block_serial(link, 'C', control, 256, 0), BlockEnd::write_failed);
+    EXPECT_EQ(send_block_serial(link, 'E', control, 0, 0), BlockEnd::write_failed);
+    const ModeOpening opening = enter_load_mode_serial(link, LOAD_BINARY, control);
     EXPECT_EQ(opening.end, ModeEnd::not_answered);
     EXPECT_EQ(opening.verdict, ReplyVerdict::timed_out) << "a mode command not written is asked about as unanswered";
     EXPECT_FALSE(transcript_has("C block 256 bytes at 0x00000000")) << unit->transcript_text();
@@ -246,25 +248,25 @@ TEST_F(CommandsTest, EarlierGenerationWritersFailWithNoStagingStream) {
 TEST_F(CommandsTest, BaudCommandsGoToTheStagingStreamOnly) {
     TempDir dir;
     open();
-    ASSERT_TRUE(staging_open_file(dir.file("temp.dat")));
-    EXPECT_EQ(send_baud_command(115200), BaudCommand::sent);
-    EXPECT_EQ(send_baud_command(12345), BaudCommand::no_such_rate);
-    EXPECT_EQ(send_lower_baud_command(), BaudCommand::sent);
-    EXPECT_EQ(g_commands.baud_setting, 115200u) << "the lower rate sent is not the setting";
-    EXPECT_EQ(send_lower_baud_command(), BaudCommand::sent);
-    g_commands.baud_setting = 9600;
-    EXPECT_EQ(send_lower_baud_command(), BaudCommand::no_such_rate);
-    g_commands.baud_setting = 4800;
-    EXPECT_EQ(send_lower_baud_command(), BaudCommand::no_such_rate);
-    staging_close();
+    ASSERT_TRUE(staging_open_file(link, dir.file("temp.dat")));
+    EXPECT_EQ(send_baud_command(link, 115200), BaudCommand::sent);
+    EXPECT_EQ(send_baud_command(link, 12345), BaudCommand::no_such_rate);
+    EXPECT_EQ(send_lower_baud_command(link), BaudCommand::sent);
+    EXPECT_EQ(link.baud_setting, 115200u) << "the lower rate sent is not the setting";
+    EXPECT_EQ(send_lower_baud_command(link), BaudCommand::sent);
+    link.baud_setting = 9600;
+    EXPECT_EQ(send_lower_baud_command(link), BaudCommand::no_such_rate);
+    link.baud_setting = 4800;
+    EXPECT_EQ(send_lower_baud_command(link), BaudCommand::no_such_rate);
+    staging_close(link);
     EXPECT_EQ(read_whole_file(dir.file("temp.dat")), "BR 115200\rBR 57600\rBR 57600\r");
     EXPECT_FALSE(transcript_has("BR 115200"));
 
-    EXPECT_EQ(send_baud_command(38400), BaudCommand::not_sent) << "no stream: nowhere to write";
-    g_commands.baud_setting = 57600;
-    EXPECT_EQ(send_lower_baud_command(), BaudCommand::not_sent);
-    staging_open_port();
-    EXPECT_EQ(send_baud_command(19200), BaudCommand::sent);
+    EXPECT_EQ(send_baud_command(link, 38400), BaudCommand::not_sent) << "no stream: nowhere to write";
+    link.baud_setting = 57600;
+    EXPECT_EQ(send_lower_baud_command(link), BaudCommand::not_sent);
+    staging_open_port(link);
+    EXPECT_EQ(send_baud_command(link, 19200), BaudCommand::sent);
     EXPECT_TRUE(transcript_has("BR 19200")) << unit->transcript_text();
 }
 
@@ -274,16 +276,18 @@ TEST_F(CommandsTest, EarlierGenerationOpeningThroughThePort) {
     open(earlier);
     std::string block = control_block_for(IMAGE_SYSTEM_PROGRAM, "");
     set_be32(block, 8, 1024);  // the image length of an earlier-generation image
-    staging_open_port();
-    EXPECT_EQ(enter_load_mode_serial(LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end, ModeEnd::ready);
-    EXPECT_STREQ(g_commands.unit_reply.data(), "no response");
+    staging_open_port(link);
+    EXPECT_EQ(enter_load_mode_serial(link, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end,
+              ModeEnd::ready);
+    EXPECT_STREQ(link.unit_reply.data(), "no response");
     EXPECT_TRUE(transcript_has("P"));
     EXPECT_TRUE(transcript_has("C block 256 bytes at 0x00000000")) << unit->transcript_text();
 
     open(earlier);
-    EXPECT_TRUE(unit_send_command("ZT 400\r\n"));
+    EXPECT_TRUE(unit_send_command(link, "ZT 400\r\n"));
     char line[256];
-    EXPECT_EQ(unit_read_line(line, sizeof line, 2050), 2);
-    EXPECT_EQ(enter_load_mode_serial(LOAD_TERRAIN, reinterpret_cast<const uint8_t*>(block.data())).end, ModeEnd::ready);
+    EXPECT_EQ(unit_read_line(link, line, sizeof line, 2050), 2);
+    EXPECT_EQ(enter_load_mode_serial(link, LOAD_TERRAIN, reinterpret_cast<const uint8_t*>(block.data())).end,
+              ModeEnd::ready);
     EXPECT_TRUE(transcript_has("T")) << "modes other than system software are sent as commands";
 }

@@ -32,9 +32,9 @@ TEST_F(ConnectionTest, TableReplyIsBoundedInTotal) {
         SimConfig config;
         config.faults.trickle_ms = c.trickle_ms;
         open(config);
-        ASSERT_TRUE(unit_send_command("QP\r"));
+        ASSERT_TRUE(unit_send_command(link, "QP\r"));
         const uint64_t start = now_ms();
-        EXPECT_EQ(read_unit_table(g_unit_tables.p_table), c.valid);
+        EXPECT_EQ(read_unit_table(link, tables.p_table), c.valid);
         EXPECT_LE(now_ms() - start, 10000u);
     }
 }
@@ -45,7 +45,7 @@ TEST_F(ConnectionTest, ConnectingKeepsTheWindowAnswering) {
     silent.faults.silent = true;
     open(silent);
     watch_window_gaps();
-    EXPECT_FALSE(connect_unit());
+    EXPECT_FALSE(connect_unit(link));
     EXPECT_LE(longest_window_gap(), window_slice_ms);
 }
 
@@ -65,21 +65,21 @@ TEST_F(ConnectionTest, ConnectsOnTheAttemptTheUnitAnswers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_command_state();
+        link.abort_requested = false;
         SimConfig config;
         config.faults.silent = c.answers_on != 1;
         SimUnit& u = attach(config);
-        g_commands.abort_requested = c.abort_first;
+        link.abort_requested = c.abort_first;
         const uint64_t start = now_ms();
         // Each silent attempt takes 250 + 250 + 500 ms of pauses and 500 ms of reading.
         if (c.answers_on > 1)
             virtual_clock_on_sleep([&u, start, c](uint64_t now) {
                 if (now - start >= uint64_t(c.answers_on - 1) * 1500) u.config().faults.silent = false;
             });
-        EXPECT_EQ(connect_unit(), c.connected);
+        EXPECT_EQ(connect_unit(link), c.connected);
         virtual_clock_on_sleep(nullptr);
         EXPECT_EQ(transcript_count("<CAN x8>"), c.attempts);
-        EXPECT_EQ(g_commands.abort_requested, !c.connected);
+        EXPECT_EQ(link.abort_requested, !c.connected);
         EXPECT_EQ(sim_port_is_open(), true);
         if (c.answers_on == 0) {
             EXPECT_EQ(now_ms() - start, 20 * 1500u);
@@ -94,14 +94,14 @@ TEST_F(ConnectionTest, ReadsTheFiveTablesWhateverTheLineEnd) {
         config.line_end = end;
         config.other_tables[2][7] = 0x5A;
         open(config);
-        ASSERT_TRUE(connect_unit());
-        EXPECT_TRUE(query_unit_tables());
-        for (const UnitTable* t : {&g_unit_tables.p_table, &g_unit_tables.t_table, &g_unit_tables.b_table,
-                                   &g_unit_tables.n_table, &g_unit_tables.y_table})
+        ASSERT_TRUE(connect_unit(link));
+        EXPECT_TRUE(query_unit_tables(link, tables));
+        for (const UnitTable* t : {&tables.p_table, &tables.t_table, &tables.b_table,
+                                   &tables.n_table, &tables.y_table})
             EXPECT_TRUE(t->valid);
         const auto p = sim_p_table(config);
-        EXPECT_TRUE(std::equal(p.begin(), p.end(), g_unit_tables.p_table.bytes.begin()));
-        EXPECT_EQ(g_unit_tables.n_table.bytes[7], 0x5A);
+        EXPECT_TRUE(std::equal(p.begin(), p.end(), tables.p_table.bytes.begin()));
+        EXPECT_EQ(tables.n_table.bytes[7], 0x5A);
     }
 }
 
@@ -109,11 +109,11 @@ TEST_F(ConnectionTest, ACorruptTableFailsTheQueryAlone) {
     SimConfig config;
     config.faults.corrupt_table = 'B';
     open(config);
-    ASSERT_TRUE(connect_unit());
-    EXPECT_FALSE(query_unit_tables());
-    EXPECT_TRUE(g_unit_tables.p_table.valid);
-    EXPECT_FALSE(g_unit_tables.b_table.valid);
-    EXPECT_TRUE(g_unit_tables.y_table.valid);
+    ASSERT_TRUE(connect_unit(link));
+    EXPECT_FALSE(query_unit_tables(link, tables));
+    EXPECT_TRUE(tables.p_table.valid);
+    EXPECT_FALSE(tables.b_table.valid);
+    EXPECT_TRUE(tables.y_table.valid);
 }
 
 TEST_F(ConnectionTest, TableReplies) {
@@ -146,7 +146,7 @@ TEST_F(ConnectionTest, TableReplies) {
         SCOPED_TRACE(c.name);
         replying(c.unit_sends);
         UnitTable parsed;
-        EXPECT_EQ(read_unit_table(parsed), c.valid);
+        EXPECT_EQ(read_unit_table(link, parsed), c.valid);
         if (c.valid) {
             EXPECT_EQ(table_of(parsed), table);
         }
@@ -156,40 +156,40 @@ TEST_F(ConnectionTest, TableReplies) {
 TEST_F(ConnectionTest, PulledCableFailsTheRemainingTablesAtOnce) {
     SimConfig config;
     open(config);
-    ASSERT_TRUE(connect_unit());
+    ASSERT_TRUE(connect_unit(link));
     // "QP\r", then the wake-up burst and one byte of "QT\r".
     unit->config().faults.cable_pulled_after = long(8 + 3 + 8 + 1);
     const uint64_t start = now_ms();
-    EXPECT_FALSE(query_unit_tables());
+    EXPECT_FALSE(query_unit_tables(link, tables));
     EXPECT_LT(now_ms() - start, 200u);
-    EXPECT_TRUE(g_unit_tables.p_table.valid);
-    EXPECT_FALSE(g_unit_tables.t_table.valid);
-    EXPECT_FALSE(g_unit_tables.y_table.valid);
+    EXPECT_TRUE(tables.p_table.valid);
+    EXPECT_FALSE(tables.t_table.valid);
+    EXPECT_FALSE(tables.y_table.valid);
 }
 
 TEST_F(ConnectionTest, DiscoveryTakesTheFirstGadgetThatOpens) {
     attach();
-    g_link.port_found = false;
+    link.port_found = false;
     sim_ports_set({{"COM3", "Communications Port (COM3)"},
                    {"busy", "Gadget Serial (COM4)"},
                    {"sim", "Gadget Serial (COM12)"},
                    {"other", "Gadget Serial (COM13)"}});
     const uint64_t start = now_ms();
-    EXPECT_TRUE(locate_unit_port());
+    EXPECT_TRUE(locate_unit_port(link));
     EXPECT_EQ(now_ms() - start, 100u);
-    EXPECT_EQ(g_link.port_name, "sim");
-    EXPECT_TRUE(g_link.port_found);
-    EXPECT_TRUE(g_link.current_link_seen);
+    EXPECT_EQ(link.port_name, "sim");
+    EXPECT_TRUE(link.port_found);
+    EXPECT_TRUE(link.current_link_seen);
     EXPECT_FALSE(sim_port_is_open()) << "the probe closes the port again";
 
-    ASSERT_TRUE(unit_open_port());
+    ASSERT_TRUE(unit_open_port(link));
     const uint64_t again = now_ms();
-    EXPECT_FALSE(locate_unit_port()) << "the only gadget is held open";
+    EXPECT_FALSE(locate_unit_port(link)) << "the only gadget is held open";
     EXPECT_EQ(now_ms() - again, 100u + 3 * 250u);
-    EXPECT_FALSE(g_link.port_found);
-    EXPECT_TRUE(g_link.current_link_seen);
+    EXPECT_FALSE(link.port_found);
+    EXPECT_TRUE(link.current_link_seen);
 
-    unit_close_port();
+    unit_close_port(link);
     sim_ports_set({{"sim", "USB Serial Device (COM5)"}});
-    EXPECT_FALSE(locate_unit_port());
+    EXPECT_FALSE(locate_unit_port(link));
 }

@@ -24,7 +24,8 @@ void LinkTest::SetUp() {
 }
 
 void LinkTest::TearDown() {
-    reset_link_state();
+    unit_close_port(link);
+    staging_close(link);
     const std::string anomalies = sim_port_finish();
     EXPECT_TRUE(anomalies.empty()) << anomalies << (unit ? unit->transcript_text() : "");
     sim_ports_reset();
@@ -36,14 +37,14 @@ SimUnit& LinkTest::attach(SimConfig config) {
     auto fresh = std::make_unique<SimUnit>(std::move(config));
     sim_port_attach(fresh.get());
     unit = std::move(fresh);
-    g_link.port_found = true;
-    g_link.port_name = "sim";
+    link.port_found = true;
+    link.port_name = "sim";
     return *unit;
 }
 
 SimUnit& LinkTest::open(SimConfig config) {
     attach(std::move(config));
-    EXPECT_TRUE(unit_open_port());
+    EXPECT_TRUE(unit_open_port(link));
     return *unit;
 }
 
@@ -52,7 +53,7 @@ SimUnit& LinkTest::replying(std::string bytes) {
     config.parameters = {std::move(bytes)};
     config.line_end = "";
     open(std::move(config));
-    EXPECT_TRUE(unit_send_command("RP\r\n"));
+    EXPECT_TRUE(unit_send_command(link, "RP\r\n"));
     return *unit;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "link/connection.h"
+#include "link/link.h"
 #include "sim/sim_unit.h"
 
 class LinkTest : public ::testing::Test {
@@ -33,6 +35,9 @@ protected:
     uint64_t longest_window_gap() const;
     int transcript_count(std::string_view text) const;
 
+    Link link;
+    // What the unit's table queries filled.
+    UnitTables tables;
     std::unique_ptr<SimUnit> unit;
     uint64_t last_yield_at_ = 0;
     uint64_t longest_gap_ = 0;

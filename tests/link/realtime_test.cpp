@@ -132,15 +132,14 @@ TEST(RealTimePorts, UnitLinksListEachUnitOnceBesideSysfs) {
 }
 
 TEST(RealTimeLink, FindsConnectsAndReadsTheSimulatedUnit) {
-    reset_link_state();
-    reset_command_state();
+    Link link;
     UnitSimProcess sim("Gadget Serial (link test)");
     ASSERT_TRUE(sim.registered());
-    ASSERT_TRUE(locate_unit_port());
-    EXPECT_EQ(g_link.port_name, sim.device());
+    ASSERT_TRUE(locate_unit_port(link));
+    EXPECT_EQ(link.port_name, sim.device());
 
-    ASSERT_TRUE(connect_unit());
-    EXPECT_TRUE(query_unit_tables());
+    ASSERT_TRUE(connect_unit(link));
+    EXPECT_TRUE(query_unit_tables(link, g_unit.tables));
     read_hardware_id();
     EXPECT_EQ(g_unit.unit_generation, 4);
 
@@ -148,12 +147,12 @@ TEST(RealTimeLink, FindsConnectsAndReadsTheSimulatedUnit) {
     const uint64_t start = now_ms();
     // What had arrived is still handed out; then the wait ends at once.
     int left = 0;
-    while (unit_get_byte() >= 0 && left < 300) ++left;
+    while (unit_get_byte(link) >= 0 && left < 300) ++left;
     EXPECT_LT(left, 300);
     EXPECT_LT(now_ms() - start, 1000u);
-    EXPECT_FALSE(unit_port_usable());
-    EXPECT_FALSE(write_multi_byte("x", 1));
-    reset_link_state();
+    EXPECT_FALSE(unit_port_usable(link));
+    EXPECT_FALSE(write_multi_byte(link, "x", 1));
+    unit_close_port(link);
 }
 
 // The unit on the master side of a pseudo-terminal holds the sender with a
@@ -171,11 +170,10 @@ TEST(RealTimeLink, ANakHoldsDataBlocksUntilTheAck) {
     tcgetattr(master, &raw);
     cfmakeraw(&raw);
     tcsetattr(master, TCSANOW, &raw);
-    reset_link_state();
-    reset_command_state();
-    g_link.port_found = true;
-    g_link.port_name = slave;
-    ASSERT_TRUE(unit_open_port());
+    Link link;
+    link.port_found = true;
+    link.port_name = slave;
+    ASSERT_TRUE(unit_open_port(link));
 
     constexpr std::size_t blocks = 64, block = 1024;
     constexpr uint64_t expected = blocks * (2 + 10 + block + 4), nak_after = 20000;
@@ -200,13 +198,13 @@ TEST(RealTimeLink, ANakHoldsDataBlocksUntilTheAck) {
     const std::vector<uint8_t> payload(block, 0x5A);
     const uint64_t start = now_ms();
     for (std::size_t i = 0; i < blocks; ++i)
-        ASSERT_EQ(send_block('D', payload.data(), payload.size(), uint32_t(i * block)), BlockEnd::sent) << i;
+        ASSERT_EQ(send_block(link, 'D', payload.data(), payload.size(), uint32_t(i * block)), BlockEnd::sent) << i;
     const uint64_t took = now_ms() - start;
     unit.join();
     EXPECT_EQ(received, expected);
     EXPECT_GE(held_ms, 300u);
     EXPECT_GE(took, 300u) << "the sender did not wait for the ACK";
     EXPECT_EQ(during_hold, 0u) << "bytes came while the unit held the sender";
-    reset_link_state();
+    unit_close_port(link);
     close(master);
 }

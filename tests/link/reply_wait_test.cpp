@@ -13,11 +13,11 @@ TEST_F(LinkTest, AReplyWaitEndsSoonAfterTheTechnicianCancels) {
     silent.faults.silent = true;
     open(silent);
     const uint64_t start = now_ms();
-    script_on_yield([start] {
-        if (now_ms() - start >= 300) g_commands.abort_requested = true;
+    script_on_yield([start, this] {
+        if (now_ms() - start >= 300) link.abort_requested = true;
     });
     char line[256];
-    EXPECT_EQ(unit_read_line(line, sizeof line, 60000), -1);
+    EXPECT_EQ(unit_read_line(link, line, sizeof line, 60000), -1);
     EXPECT_LE(now_ms() - start, 340u);
     script_on_yield(nullptr);
 }

@@ -20,8 +20,8 @@
 #include "support/temp_dir.h"
 
 namespace {
-std::string reply_text() {
-    return std::string(reinterpret_cast<const char*>(g_link.block_reply.data()), g_link.block_reply_fill);
+std::string reply_text(const Link& link) {
+    return std::string(reinterpret_cast<const char*>(link.block_reply.data()), link.block_reply_fill);
 }
 
 // A body with plenty of DLE bytes, so that stuffing matters.
@@ -56,69 +56,70 @@ protected:
     // Starts a load of `type` for `body`: mode command, its reply, control block.
     void start_load(uint32_t type, const std::string& body) {
         const std::string block = control_block_for(type, body);
-        ASSERT_EQ(enter_load_mode(LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end, ModeEnd::ready);
+        ASSERT_EQ(enter_load_mode(link, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end,
+                  ModeEnd::ready);
     }
 };
 }  // namespace
 
 TEST_F(SerialTest, OpenNeedsAFoundPortAndGivesUpAfterSixAttempts) {
     attach();
-    g_link.port_found = false;
-    EXPECT_FALSE(unit_open_port());
+    link.port_found = false;
+    EXPECT_FALSE(unit_open_port(link));
     EXPECT_FALSE(sim_port_is_open());
 
-    g_link.port_found = true;
-    g_link.port_name = "no such device";
+    link.port_found = true;
+    link.port_name = "no such device";
     const uint64_t start = now_ms();
-    EXPECT_FALSE(unit_open_port());
+    EXPECT_FALSE(unit_open_port(link));
     EXPECT_EQ(now_ms() - start, 5 * 500u);
 
-    g_link.port_name = "sim";
-    EXPECT_TRUE(unit_open_port());
-    EXPECT_TRUE(unit_close_port());
-    EXPECT_FALSE(unit_close_port());
+    link.port_name = "sim";
+    EXPECT_TRUE(unit_open_port(link));
+    EXPECT_TRUE(unit_close_port(link));
+    EXPECT_FALSE(unit_close_port(link));
 }
 
 TEST_F(SerialTest, BytesLeftFromAnEarlierConversationAreNotAReply) {
     replying("XYZ");
-    EXPECT_EQ(unit_get_byte(), 'X');
-    unit_close_port();
-    ASSERT_TRUE(unit_open_port());
-    EXPECT_EQ(unit_get_byte_within(0), -1);
+    EXPECT_EQ(unit_get_byte(link), 'X');
+    unit_close_port(link);
+    ASSERT_TRUE(unit_open_port(link));
+    EXPECT_EQ(unit_get_byte_within(link, 0), -1);
 }
 
 TEST_F(SerialTest, GetByteWaitsForItsBoundOnly) {
-    EXPECT_EQ(unit_get_byte(), -1) << "port not open";
+    EXPECT_EQ(unit_get_byte(link), -1) << "port not open";
     SimConfig silent;
     silent.faults.silent = true;
     open(silent);
     const uint64_t start = now_ms();
-    EXPECT_EQ(unit_get_byte(), -1);
+    EXPECT_EQ(unit_get_byte(link), -1);
     EXPECT_EQ(now_ms() - start, byte_wait_limit_ms);
 }
 
 TEST_F(SerialTest, ByteWaitKeepsTheWindowAnsweringAndEndsWhenAPageHandlerEndsTheConversation) {
     struct Case {
         const char* name;
-        void (*handler)();  // run by a yield 300 ms into the wait
+        void (*handler)(Link&);  // run by a yield 300 ms into the wait
         uint64_t takes_ms;
     };
     const std::vector<Case> cases = {
         {"nothing happens", nullptr, byte_wait_limit_ms},
-        {"the page closes the port", [] { unit_close_port(); }, 300},
-        {"the technician cancels", [] { g_commands.abort_requested = true; }, 300},
+        {"the page closes the port", [](Link& link) { unit_close_port(link); }, 300},
+        {"the technician cancels", [](Link& link) { link.abort_requested = true; }, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_command_state();
+        link.abort_requested = false;
         SimConfig silent;
         silent.faults.silent = true;
         open(silent);
         const uint64_t start = now_ms();
-        watch_window_gaps([&c, start] {
-            if (c.handler && now_ms() - start >= 300) c.handler();
+        watch_window_gaps([&c, start, this] {
+            if (c.handler && now_ms() - start >= 300) c.handler(link);
         });
-        EXPECT_EQ(unit_get_byte(), -1);
+        EXPECT_EQ(unit_get_byte(link), -1);
         EXPECT_GE(now_ms() - start, c.takes_ms);
         EXPECT_LE(now_ms() - start, c.takes_ms + window_slice_ms);
         EXPECT_LE(longest_window_gap(), window_slice_ms);
@@ -126,27 +127,27 @@ TEST_F(SerialTest, ByteWaitKeepsTheWindowAnsweringAndEndsWhenAPageHandlerEndsThe
 }
 
 TEST_F(SerialTest, WritesReportWhetherTheBytesWent) {
-    EXPECT_FALSE(unit_put_byte('\r')) << "port not open";
-    EXPECT_FALSE(unit_send_command("QP\r"));
-    EXPECT_FALSE(write_multi_byte("\r", 1));
+    EXPECT_FALSE(unit_put_byte(link, '\r')) << "port not open";
+    EXPECT_FALSE(unit_send_command(link, "QP\r"));
+    EXPECT_FALSE(write_multi_byte(link, "\r", 1));
     open();
-    EXPECT_TRUE(unit_put_byte('\r'));
-    EXPECT_TRUE(unit_send_command("QP\r"));
-    EXPECT_TRUE(write_multi_byte("\r", 1));
+    EXPECT_TRUE(unit_put_byte(link, '\r'));
+    EXPECT_TRUE(unit_send_command(link, "QP\r"));
+    EXPECT_TRUE(write_multi_byte(link, "\r", 1));
     pull_cable();
-    EXPECT_FALSE(unit_put_byte('\r')) << "cable pulled";
-    EXPECT_FALSE(unit_send_command("QP\r"));
-    EXPECT_FALSE(write_multi_byte("\r", 1));
+    EXPECT_FALSE(unit_put_byte(link, '\r')) << "cable pulled";
+    EXPECT_FALSE(unit_send_command(link, "QP\r"));
+    EXPECT_FALSE(write_multi_byte(link, "\r", 1));
 }
 
 TEST_F(SerialTest, AWriteWhoseFlushFailsIsAFailedWrite) {
     open();
     sim_port_fail_flushes(true);
-    EXPECT_FALSE(unit_put_byte('\r')) << "the byte never left the driver";
-    EXPECT_FALSE(unit_port_usable()) << "the port counts as failed until it is opened again";
+    EXPECT_FALSE(unit_put_byte(link, '\r')) << "the byte never left the driver";
+    EXPECT_FALSE(unit_port_usable(link)) << "the port counts as failed until it is opened again";
     open();
     sim_port_fail_flushes(true);
-    EXPECT_FALSE(write_multi_byte("QP\r", 3));
+    EXPECT_FALSE(write_multi_byte(link, "QP\r", 3));
 }
 
 TEST_F(SerialTest, WhatTheUnitSendsDuringABlockIsCollectedAndJudged) {
@@ -169,10 +170,10 @@ TEST_F(SerialTest, WhatTheUnitSendsDuringABlockIsCollectedAndJudged) {
         SCOPED_TRACE(c.name);
         replying(c.unit_sends);
         const uint64_t start = now_ms();
-        EXPECT_EQ(write_multi_byte("\r", 1), c.written);
+        EXPECT_EQ(write_multi_byte(link, "\r", 1), c.written);
         EXPECT_LE(now_ms() - start, c.at_most_ms);
-        EXPECT_EQ(reply_text(), c.kept);
-        EXPECT_EQ(reply_has_no_error(), c.no_error);
+        EXPECT_EQ(reply_text(link), c.kept);
+        EXPECT_EQ(reply_has_no_error(link), c.no_error);
     }
 }
 
@@ -190,13 +191,13 @@ TEST_F(SerialTest, BusyUnitPausesTheBodyUntilItsAck) {
         const std::string body = filler_bytes(20000, 3);
         start_load(IMAGE_SYSTEM_PROGRAM, body);
         const uint64_t start = now_ms();
-        EXPECT_TRUE(write_multi_byte(body.data(), body.size()));
+        EXPECT_TRUE(write_multi_byte(link, body.data(), body.size()));
         const int pauses = transcript_count("<ACK>");
         EXPECT_GE(pauses, 3);
         EXPECT_GE(now_ms() - start, pauses * uint64_t(c.busy_ms));
         ASSERT_EQ(unit->loads().size(), 1u);
         EXPECT_TRUE(unit->loads()[0].accepted) << unit->loads()[0].verdict;
-        EXPECT_EQ(reply_text().find_first_of("\x15\x06"), std::string::npos);
+        EXPECT_EQ(reply_text(link).find_first_of("\x15\x06"), std::string::npos);
     }
 }
 
@@ -213,7 +214,7 @@ TEST_F(SerialTest, ChatteringBusyUnitHoldsTheSenderTwentySecondsFromItsNakAtMost
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_command_state();
+        link.abort_requested = false;
         SimConfig config;
         config.pacing.nak_every = 1000;
         config.pacing.busy_ms = 60000;
@@ -222,10 +223,10 @@ TEST_F(SerialTest, ChatteringBusyUnitHoldsTheSenderTwentySecondsFromItsNakAtMost
         const std::string body = filler_bytes(2000, 3);
         start_load(IMAGE_SYSTEM_PROGRAM, body);
         const uint64_t start = now_ms();
-        watch_window_gaps([&c, start] {
-            if (c.cancel_after_ms && now_ms() - start >= c.cancel_after_ms) g_commands.abort_requested = true;
+        watch_window_gaps([&c, start, this] {
+            if (c.cancel_after_ms && now_ms() - start >= c.cancel_after_ms) link.abort_requested = true;
         });
-        EXPECT_FALSE(write_multi_byte(body.data(), body.size()));
+        EXPECT_FALSE(write_multi_byte(link, body.data(), body.size()));
         EXPECT_GE(now_ms() - start, c.takes_ms);
         EXPECT_LE(now_ms() - start, c.takes_ms + 100);
         EXPECT_LE(longest_window_gap(), window_slice_ms);
@@ -238,19 +239,19 @@ TEST_F(SerialTest, FramedBlocksReachTheUnitIntact) {
     std::string block = control_block_for(IMAGE_OS, body);
     block[8] = char(DLE);  // a DLE in the control block itself
     reseal_control_block(block);
-    ASSERT_EQ(enter_load_mode(LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end, ModeEnd::ready);
+    ASSERT_EQ(enter_load_mode(link, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end, ModeEnd::ready);
     for (uint32_t sent = 0; sent < body.size(); sent += 1024) {
         const std::string piece = body.substr(sent, 1024);
-        EXPECT_EQ(send_block('D', piece.data(), piece.size(), sent), BlockEnd::sent);
+        EXPECT_EQ(send_block(link, 'D', piece.data(), piece.size(), sent), BlockEnd::sent);
     }
     // The staged baud command ends the image; the unit answers while it is written.
-    EXPECT_TRUE(write_multi_byte("BR 115200\r", 10));
+    EXPECT_TRUE(write_multi_byte(link, "BR 115200\r", 10));
     EXPECT_TRUE(transcript_has("D block 452 bytes at 0x00000800")) << unit->transcript_text();
     ASSERT_EQ(unit->loads().size(), 1u);
     EXPECT_TRUE(unit->loads()[0].accepted) << unit->loads()[0].verdict;
     EXPECT_EQ(std::string(unit->loads()[0].data.begin(), unit->loads()[0].data.end()), body);
     // Only the reply to the last write is kept.
-    EXPECT_EQ(reply_text(), "OK\r\n");
+    EXPECT_EQ(reply_text(link), "OK\r\n");
 }
 
 // The unit has no room at all after its NAK: any byte that goes before the ACK
@@ -264,9 +265,9 @@ TEST_F(SerialTest, ANakInTheMiddleOfADataBlockStopsTheVeryNextByte) {
     const uint64_t start = now_ms();
     for (uint32_t sent = 0; sent < body.size(); sent += 1024) {
         const std::string piece = body.substr(sent, 1024);
-        EXPECT_EQ(send_block('D', piece.data(), piece.size(), sent), BlockEnd::sent);
+        EXPECT_EQ(send_block(link, 'D', piece.data(), piece.size(), sent), BlockEnd::sent);
     }
-    EXPECT_TRUE(write_multi_byte("BR 115200\r", 10));
+    EXPECT_TRUE(write_multi_byte(link, "BR 115200\r", 10));
     const int pauses = transcript_count("<ACK>");
     EXPECT_GE(pauses, 3);
     EXPECT_GE(now_ms() - start, pauses * uint64_t(config.pacing.busy_ms));
@@ -276,14 +277,14 @@ TEST_F(SerialTest, ANakInTheMiddleOfADataBlockStopsTheVeryNextByte) {
 
 TEST_F(SerialTest, MarkersLimitsAndAClosedPort) {
     const std::string big(65536, 'x');
-    EXPECT_EQ(send_block('D', "x", 1, 0), BlockEnd::port_not_open);
+    EXPECT_EQ(send_block(link, 'D', "x", 1, 0), BlockEnd::port_not_open);
     open();
-    EXPECT_EQ(send_block('D', big.data(), big.size(), 0), BlockEnd::too_long);
-    EXPECT_EQ(send_block_serial('D', big.data(), 4097, 0), BlockEnd::too_long);
-    EXPECT_TRUE(unit_send_command("P\r"));
+    EXPECT_EQ(send_block(link, 'D', big.data(), big.size(), 0), BlockEnd::too_long);
+    EXPECT_EQ(send_block_serial(link, 'D', big.data(), 4097, 0), BlockEnd::too_long);
+    EXPECT_TRUE(unit_send_command(link, "P\r"));
     // The marker stands where the unit waits for its control block.
     sim_port_expect_anomaly("a control block was expected");
-    EXPECT_EQ(send_block('E', big.data(), big.size(), 0), BlockEnd::sent);
+    EXPECT_EQ(send_block(link, 'E', big.data(), big.size(), 0), BlockEnd::sent);
     EXPECT_TRUE(transcript_has("marker E")) << unit->transcript_text();
 }
 
@@ -296,15 +297,15 @@ TEST_F(SerialTest, PulledCableFailsTheBodyAndTheBlockAtOnce) {
     open(config);
     start_load(IMAGE_SYSTEM_PROGRAM, body);
     const uint64_t start = now_ms();
-    EXPECT_FALSE(write_multi_byte(body.data(), body.size()));
-    EXPECT_FALSE(unit_port_usable());
+    EXPECT_FALSE(write_multi_byte(link, body.data(), body.size()));
+    EXPECT_FALSE(unit_port_usable(link));
     EXPECT_LT(now_ms() - start, 100u);
 
     open();
     const std::string data_body = body_with_dles(1024);
     start_load(IMAGE_OS, data_body);
     pull_cable();
-    EXPECT_EQ(send_block('D', data_body.data(), data_body.size(), 0), BlockEnd::write_failed);
+    EXPECT_EQ(send_block(link, 'D', data_body.data(), data_body.size(), 0), BlockEnd::write_failed);
 }
 
 TEST_F(SerialTest, EarlierGenerationBlocksGoToTheStagingFileOrThePort) {
@@ -314,17 +315,17 @@ TEST_F(SerialTest, EarlierGenerationBlocksGoToTheStagingFileOrThePort) {
     earlier.generation = 1;
     open(earlier);
 
-    ASSERT_TRUE(staging_open_file(dir.file("temp.dat")));
-    EXPECT_EQ(send_block_serial('D', payload.data(), payload.size(), 256), BlockEnd::sent);
-    staging_close();
+    ASSERT_TRUE(staging_open_file(link, dir.file("temp.dat")));
+    EXPECT_EQ(send_block_serial(link, 'D', payload.data(), payload.size(), 256), BlockEnd::sent);
+    staging_close(link);
     const std::string staged = read_whole_file(dir.file("temp.dat"));
     EXPECT_EQ(staged.substr(0, 2), std::string("\x10" "D"));
     EXPECT_EQ(be32_at(staged, 4), 256u);
     const auto dles = std::count(payload.begin(), payload.end(), char(DLE));
     EXPECT_EQ(staged.size(), 2 + 10 + payload.size() + std::size_t(dles) + 4);
 
-    EXPECT_TRUE(unit_send_command("M\r"));
-    staging_open_port();
+    EXPECT_TRUE(unit_send_command(link, "M\r"));
+    staging_open_port(link);
     const std::string block = control_block_for(IMAGE_DATABASE, payload);
     std::string control = block;
     // Relocated to the unit's airport base, for the 300 data bytes.
@@ -334,12 +335,12 @@ TEST_F(SerialTest, EarlierGenerationBlocksGoToTheStagingFileOrThePort) {
     crc_begin(reg);
     crc_add_bytes(reg, control.data(), 252);
     set_be32(control, 252, reg);
-    EXPECT_EQ(send_block_serial('C', control.data(), 256, 0), BlockEnd::sent);
-    EXPECT_EQ(send_block_serial('D', payload.data(), payload.size(), 256), BlockEnd::sent);
+    EXPECT_EQ(send_block_serial(link, 'C', control.data(), 256, 0), BlockEnd::sent);
+    EXPECT_EQ(send_block_serial(link, 'D', payload.data(), payload.size(), 256), BlockEnd::sent);
     char line[256];
-    EXPECT_EQ(unit_read_line(line, sizeof line, 2050), 2);
+    EXPECT_EQ(unit_read_line(link, line, sizeof line, 2050), 2);
     EXPECT_STREQ(line, "OK");
-    staging_close();
+    staging_close(link);
     EXPECT_TRUE(transcript_has("D block 300 bytes at 0x00000100")) << unit->transcript_text();
 }
 
@@ -351,9 +352,9 @@ TEST_F(SerialTest, RecordingArrivesInPiecesAcrossTheCallersLimit) {
     }()};
     config.packet_size = 4096;
     open(config);
-    EXPECT_TRUE(unit_send_command("H 0\r\n"));
+    EXPECT_TRUE(unit_send_command(link, "H 0\r\n"));
     char line[256];
-    ASSERT_GE(unit_read_line(line, sizeof line, 5000), 0);
+    ASSERT_GE(unit_read_line(link, line, sizeof line, 5000), 0);
     ASSERT_STREQ(line, "OK");
 
     std::vector<uint8_t> received;
@@ -364,14 +365,14 @@ TEST_F(SerialTest, RecordingArrivesInPiecesAcrossTheCallersLimit) {
             uint8_t buffer[1000];
             uint32_t count = 0;
             uint64_t total = 0;
-            const int type = read_htaws_packet(buffer, total, count, sizeof buffer, call);
+            const int type = read_htaws_packet(link, buffer, total, count, sizeof buffer, call);
             results.push_back(type);
             if (call == 0) totals.push_back(total);
             received.insert(received.end(), buffer, buffer + count);
             if (type < 0 || count == 0) break;
         }
         if (results.back() != 'D') break;
-        EXPECT_TRUE(unit_send_command("OK %08lu\r", static_cast<unsigned long>(received.size())));
+        EXPECT_TRUE(unit_send_command(link, "OK %08lu\r", static_cast<unsigned long>(received.size())));
     }
     EXPECT_EQ(received, config.recordings[0]);
     EXPECT_EQ(totals, (std::vector<uint64_t>{4100, 1908, 4}));
@@ -414,7 +415,7 @@ TEST_F(SerialTest, PacketFaultsGiveTheirCodes) {
         uint32_t count = 0;
         uint64_t total = 0;
         const uint64_t start = now_ms();
-        EXPECT_EQ(read_htaws_packet(buffer, total, count, sizeof buffer, 0), c.result);
+        EXPECT_EQ(read_htaws_packet(link, buffer, total, count, sizeof buffer, 0), c.result);
         EXPECT_EQ(now_ms() - start, c.takes_ms);
         if (c.result == 'D') {
             EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), count), "abc\x10" "def");
@@ -430,14 +431,14 @@ TEST_F(SerialTest, PacketEndsWithinItsBoundWhenTheUnitStopsOrTheCableIsPulled) {
         uint8_t buffer[500];
         uint32_t count = 0;
         uint64_t total = 0;
-        ASSERT_EQ(read_htaws_packet(buffer, total, count, sizeof buffer, 0), 'D');
+        ASSERT_EQ(read_htaws_packet(link, buffer, total, count, sizeof buffer, 0), 'D');
         if (pulled) pull_cable();
         else unit->discard(now_ms());
         const uint64_t start = now_ms();
         int result = 'D';
         for (int call = 1; result == 'D' && call < 40; ++call) {
             count = 0;
-            result = read_htaws_packet(buffer, total, count, sizeof buffer, call);
+            result = read_htaws_packet(link, buffer, total, count, sizeof buffer, call);
         }
         EXPECT_EQ(result, PACKET_PAYLOAD_READ);
         EXPECT_EQ(now_ms() - start, pulled ? 0 : byte_wait_limit_ms);

@@ -42,12 +42,12 @@ protected:
         std::filesystem::create_directories(dir.file("System"));
         dir.write("System/two_meg.dat", filler_bytes(test_file_size, 5));
         EXPECT_TRUE(set_upload_setting(PGM_DIR, dir.file("System")));
-        EXPECT_TRUE(locate_unit_port());
+        EXPECT_TRUE(locate_unit_port(link));
         g_unit.unit_generation = generation;
-        g_link.port_found = true;
+        link.port_found = true;
         set_handed_function(LF_BLOCK_TEST);
         script_page(TRANSFER_PAGE, std::move(actions));
-        return DoTransfer();
+        return DoTransfer(link);
     }
 
     std::string status() const { return page_control(TRANSFER_PAGE, ID_STATUS_BOX).text; }

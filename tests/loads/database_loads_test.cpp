@@ -119,7 +119,7 @@ protected:
     void run_watched_wizard() {
         summary_start();
         g_status.screen_echo = summary_status;
-        run_wizard(std::time(nullptr));
+        run_wizard(std::time(nullptr), link);
         g_status.screen_echo = nullptr;
     }
     // The load history of the top-level directory, every line a record.
@@ -241,7 +241,7 @@ TEST_F(DatabaseLoads, OutOfSpaceEraseDeletesResetsInTheChosenModeAndEnds) {
         put(c.folder, c.file_name, c.file);
         script_page(SETUP_PAGE, {tech::click(c.function), tech::click(ID_SETUP_NEXT)});
         script_page(c.dialog, {tech::click(c.button)});
-        run_wizard(std::time(nullptr));
+        run_wizard(std::time(nullptr), link);
         const std::string transcript = sim.transcript_text();
         const auto ddb = transcript.find(c.delete_command);
         ASSERT_NE(ddb, std::string::npos) << transcript;
@@ -296,7 +296,7 @@ TEST_F(DatabaseLoads, NavigationErrorAnswerYesGoesBackToSetup) {
     script_page(SETUP_PAGE, {tech::click(LF_AIRPORT), tech::click(ID_SETUP_NEXT)});
     script_expect_box("ERROR transmitting data.", "Error", BOX_YES);
     script_page(SETUP_PAGE, {tech::click(ID_SETUP_EXIT)});
-    run_wizard(std::time(nullptr));
+    run_wizard(std::time(nullptr), link);
     EXPECT_FALSE(has(sim.transcript_text(), "> RESET")) << "nothing is reset";
     EXPECT_FALSE(has(status(), "NAV Data Load Successful!")) << status();
 }
@@ -364,14 +364,14 @@ TEST_F(DatabaseLoads, CancelDuringTheTerrainDataPassesEndsTheLoadAndKeepsTheBack
         const std::string line = c.transfer_line;
         const std::string data_size = " of " + std::to_string(pair.data_file.size()) + " bytes";
         // The technician's Cancel, once a third of the data file has passed.
-        script_on_yield([line, data_size] {
+        script_on_yield([this, line, data_size] {
             if (running_pages().empty() || running_pages().back()->layout->template_id != TRANSFER_PAGE) return;
             const ScriptedControl& shown = page_control(TRANSFER_PAGE, ID_TRANSFER_LINE);
             if (shown.text.rfind(line, 0) == 0 && has(shown.text, data_size) &&
                 page_control(TRANSFER_PAGE, ID_PROGRESS).position > 300)
-                g_commands.abort_requested = true;
+                link.abort_requested = true;
         });
-        run_wizard(std::time(nullptr));
+        run_wizard(std::time(nullptr), link);
 
         ASSERT_EQ(page_runs().back().template_id, TRANSFER_PAGE);
         EXPECT_EQ(page_runs().back().result, 0) << "Cancel ends the program";
@@ -463,14 +463,14 @@ TEST_F(TerrainLoads, DataFileBeyondFourGibNeedsFourGibMoreSpace) {
         put_pair(pair, c.data_size);
         script_page(SETUP_PAGE, {tech::click(LF_TERRAIN), tech::click(ID_SETUP_NEXT)});
         if (c.fits) {
-            script_on_yield([] {
-                if (transfer_line_starts("Checking integrity on ")) g_commands.abort_requested = true;
+            script_on_yield([this] {
+                if (transfer_line_starts("Checking integrity on ")) link.abort_requested = true;
             });
         } else {
             script_page(ERASE_TERRAIN_DIALOG, {tech::click(ID_RESET_CANCEL)});
             script_page(SETUP_PAGE, {tech::click(ID_SETUP_EXIT)});
         }
-        run_wizard(std::time(nullptr));
+        run_wizard(std::time(nullptr), link);
         const std::string transcript = sim.transcript_text();
         if (!c.fits) {
             EXPECT_FALSE(has(transcript, "> P")) << transcript;
@@ -517,7 +517,7 @@ TEST_F(TerrainLoads, DataFileIsNotSentAfterTheInfoFileFailedOrTheCandidateWent) 
             });
         script_expect_box(c.box, "Error", c.answer);
         if (c.page_result == RESULT_BACK) script_page(SETUP_PAGE, {tech::click(ID_SETUP_EXIT)});
-        run_wizard(std::time(nullptr));
+        run_wizard(std::time(nullptr), link);
         const std::string transcript = sim.transcript_text();
         EXPECT_EQ(occurrences(transcript, "> C block"), 1u) << transcript;
         ASSERT_EQ(sim.loads().size(), 1u) << transcript;
@@ -558,7 +558,7 @@ TEST_F(TerrainLoads, CablePulledMidBodyEndsWithinTheVerdictWait) {
         });
         script_expect_box("Operation timed out\nTry again?", "Error", BOX_NO);
         script_expect_box(unit_not_restarted_text("sim"), unit_not_restarted_caption);
-        run_wizard(std::time(nullptr));
+        run_wizard(std::time(nullptr), link);
         ASSERT_NE(pulled_at, 0u);
         EXPECT_LE(unprompted_at - pulled_at, 2000u + 20000u) << "within the verdict's wait and read";
         EXPECT_LT(page_control(TRANSFER_PAGE, ID_PROGRESS).position, 600) << "the body stopped at the failed write";

@@ -79,11 +79,11 @@ protected:
     // boxes) or, when the unit was found on the "Gadget Serial" port, on the
     // current-generation link (files from the catalogue).
     void setup(bool current_way, std::vector<TechAction> actions) {
-        g_link.current_link_seen = current_way;
+        link.current_link_seen = current_way;
         setup_page_start(dir.path(), "", "Uploader");
         actions.push_back(tech::click(ID_SETUP_NEXT));
         script_page(SETUP_PAGE, std::move(actions));
-        ASSERT_EQ(DoSetup(), ID_SETUP_NEXT);
+        ASSERT_EQ(DoSetup(link), ID_SETUP_NEXT);
     }
 
     // What the earlier-generation setup page's Next does with the technician's
@@ -97,18 +97,18 @@ protected:
     // What the waiting page leaves for the transfer page with this unit; the
     // run goes into the load history as the page loop records it.
     int transfer(std::vector<TechAction> actions = {tech::wait(1500), tech::escape()}) {
-        EXPECT_TRUE(locate_unit_port());
-        unit_close_port();
+        EXPECT_TRUE(locate_unit_port(link));
+        unit_close_port(link);
         g_unit.unit_generation = 1;
-        g_unit_tables.p_table.valid = true;
+        g_unit.tables.p_table.valid = true;
         const auto p_table = sim_p_table(unit->config());
-        std::copy(p_table.begin(), p_table.end(), g_unit_tables.p_table.bytes.begin());
-        g_link.port_found = true;
+        std::copy(p_table.begin(), p_table.end(), g_unit.tables.p_table.bytes.begin());
+        link.port_found = true;
         script_page(TRANSFER_PAGE, std::move(actions));
         const LoaderFunction function = handed_function();
-        run_record_begins();
-        const int result = DoTransfer();
-        run_record_ends(function);
+        run_record_begins(link);
+        const int result = DoTransfer(link);
+        run_record_ends(link, function);
         return result;
     }
 
@@ -597,10 +597,10 @@ TEST_F(EarlierSoftware, ImageReadOnTheCurrentWayIsTestedAgainstTheUnit) {
 TEST_F(EarlierSoftware, OnTheCurrentWayTheBackupGoesToTheUnitsOwnParameterFile) {
     system_file(272);
     compatible_unit();
-    g_link.current_link_seen = true;
+    link.current_link_seen = true;
     setup_page_start(dir.path(), "", "Uploader");
     script_page(SETUP_PAGE, {tech::click(ID_SETUP_EXIT)});
-    DoSetup();
+    DoSetup(link);
     ASSERT_TRUE(prepare_backup_file());
     set_handed_function(LF_SYSTEM_SOFTWARE);
     EXPECT_EQ(transfer(), 0);

@@ -29,6 +29,8 @@ const ControlDecl body_controls[] = {
 const PageLayout body_page{BODY_PAGE, "Body", 200, 100, true, body_controls};
 
 std::function<void(Page)> g_run;
+// The link of the body being sent, which the page's Cancel stops.
+Link* g_body_link = nullptr;
 
 void body_page_handler(Page page, PageEvent event, int id) {
     if (event == PageEvent::open) {
@@ -38,7 +40,7 @@ void body_page_handler(Page page, PageEvent event, int id) {
         g_run(page);
         page_end(page, 1);
     } else if (event == PageEvent::command && id == ID_CANCEL_BUTTON) {
-        g_commands.abort_requested = true;
+        g_body_link->abort_requested = true;
     }
 }
 
@@ -59,19 +61,23 @@ uint32_t checksum_of(const std::string& bytes) {
 // block, through send_file_body on a page; `actions` are the technician's.
 class FileBodyTest : public LinkTest {
 protected:
+    void SetUp() override {
+        LinkTest::SetUp();
+        g_body_link = &link;
+    }
     PassResult send(const std::string& bytes, std::vector<TechAction> actions = {}, BodyPacing pacing = {}) {
         path_ = dir_.write("body.bin", bytes);
         file_ = open_binary(path_);
         ControlBlock block = database_control_block("a424_database.bin", "", bytes.size(), 0);
         seal_control_block(block, checksum_of(bytes));
-        EXPECT_EQ(enter_load_mode(LOAD_BINARY, block.data()).end, ModeEnd::ready);
+        EXPECT_EQ(enter_load_mode(link, LOAD_BINARY, block.data()).end, ModeEnd::ready);
         char line[64];
-        EXPECT_GE(unit_read_line(line, sizeof line, 5000), 0);
+        EXPECT_GE(unit_read_line(link, line, sizeof line, 5000), 0);
         EXPECT_STREQ(line, "OK");
         PassResult result;
         g_run = [&](Page page) {
             progress_ = TransferProgress{page};
-            result = send_file_body(file_.get(), bytes.size(), progress_, pacing);
+            result = send_file_body(link, file_.get(), bytes.size(), progress_, pacing);
         };
         script_page(BODY_PAGE, std::move(actions));
         EXPECT_EQ(page_run(body_page, body_page_handler), 1);
@@ -80,7 +86,7 @@ protected:
     // The unit's verdict on the body.
     std::string verdict() {
         char line[64];
-        if (unit_read_line(line, sizeof line, 20000) < 0) return "none";
+        if (unit_read_line(link, line, sizeof line, 20000) < 0) return "none";
         return line;
     }
 
@@ -115,7 +121,8 @@ TEST_F(FileBodyTest, UnitErrorTextIsCollectedOverTheWholeBody) {
         EXPECT_TRUE(r.unit_error);
         EXPECT_EQ(verdict(), "OK");
         EXPECT_TRUE(sim_port_finish().empty());
-        reset_link_state();
+        unit_close_port(link);
+        link = Link{};
     }
 }
 
@@ -139,10 +146,11 @@ TEST_F(FileBodyTest, CancelAndAPulledCableEndTheBodyAtThePiece) {
     EXPECT_LT(r.bytes, 500000u);
     EXPECT_EQ(r.bytes % body_piece_size, 0u);
     sim_port_expect_anomaly("body incomplete");
-    g_commands.abort_requested = false;
+    link.abort_requested = false;
     EXPECT_EQ(verdict().rfind("ERR: body incomplete", 0), 0u);
     EXPECT_TRUE(sim_port_finish().empty());
-    reset_link_state();
+    unit_close_port(link);
+    link = Link{};
 
     SimConfig config;
     config.faults.cable_pulled_after = 300000;
@@ -164,7 +172,7 @@ TEST_F(FileBodyTest, ChecksumPassShowsItsProgressAndRewinds) {
     PassResult r;
     g_run = [&](Page page) {
         TransferProgress progress{page};
-        r = checksum_file(file.get(), bytes.size(), checksum, &progress);
+        r = checksum_file(link, file.get(), bytes.size(), checksum, &progress);
     };
     script_page(BODY_PAGE, {});
     ASSERT_EQ(page_run(body_page, body_page_handler), 1);
@@ -175,12 +183,12 @@ TEST_F(FileBodyTest, ChecksumPassShowsItsProgressAndRewinds) {
 
     uint32_t empty = 0;
     FilePtr nothing = open_binary(dir.write("empty.bin", ""));
-    EXPECT_EQ(checksum_file(nothing.get(), 0, empty, nullptr).end, PassEnd::done);
+    EXPECT_EQ(checksum_file(link, nothing.get(), 0, empty, nullptr).end, PassEnd::done);
     EXPECT_EQ(empty, 1u);
 
     g_run = [&](Page page) {
         TransferProgress progress{page};
-        r = checksum_file(file.get(), bytes.size(), checksum, &progress);
+        r = checksum_file(link, file.get(), bytes.size(), checksum, &progress);
     };
     script_page(BODY_PAGE, {tech::click(ID_CANCEL_BUTTON).when_progress_passes(ID_PROGRESS, 300)});
     ASSERT_EQ(page_run(body_page, body_page_handler), 1);

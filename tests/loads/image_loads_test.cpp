@@ -56,7 +56,7 @@ protected:
         script_page(SETUP_PAGE, {tech::click(function), tech::click(ID_SETUP_NEXT)});
         if (during) during();
         if (page_left_open) script_page(TRANSFER_PAGE, {tech::wait(1500), tech::escape()});
-        run_wizard(std::time(nullptr));
+        run_wizard(std::time(nullptr), link);
     }
     std::string status() const { return page_control(TRANSFER_PAGE, ID_STATUS_BOX).text; }
     std::string title() const { return page_control(TRANSFER_PAGE, ID_OPERATION_TITLE).text; }
@@ -215,7 +215,7 @@ TEST_F(ImageLoads, AFailedImageEndsTheLoadWithoutACompletionText) {
          [&] { after_event(kernel_second_block, [](SimUnit& u) { u.config().faults.cable_pulled_after = 0; }); },
          "ERROR transmitting data.", 1, 0, "    Write error count 1    "},
         {"Cancel during the kernel's blocks",
-         [&] { after_event(kernel_second_block, [](SimUnit&) { g_commands.abort_requested = true; }); },
+         [&] { after_event(kernel_second_block, [this](SimUnit&) { link.abort_requested = true; }); },
          "", 1, 0, "Load OS Image file"},
         {"the load mode refused for the device tree",
          [this] { after_loads(1, [](SimUnit& u) { u.config().faults.refused_modes = "P"; }); },

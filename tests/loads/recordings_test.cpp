@@ -70,12 +70,12 @@ protected:
         EXPECT_TRUE(set_upload_setting(PGM_DIR, dir.file("System")));
         fs::create_directories(dir.file("FDR"));
         EXPECT_TRUE(set_upload_setting(FDR_DIR, fdr_dir.empty() ? dir.file("FDR") : fdr_dir));
-        EXPECT_TRUE(locate_unit_port());
+        EXPECT_TRUE(locate_unit_port(link));
         g_unit.unit_generation = 4;
-        g_link.port_found = true;
+        link.port_found = true;
         set_handed_function(function);
         script_page(TRANSFER_PAGE, std::move(actions));
-        return DoTransfer();
+        return DoTransfer(link);
     }
 
     // A fresh page and an empty recordings folder for the next case of a table.
@@ -182,7 +182,7 @@ TEST_F(Recordings, FileNamesCarryTheUnitNumberAsDecimalDigits) {
         SCOPED_TRACE(c.serial);
         next_case();
         unit_with({bytes("x")});
-        g_unit_tables.p_table.valid = c.p_table_read;
+        g_unit.tables.p_table.valid = c.p_table_read;
         g_unit.unit_number = c.unit_number;
         run(LF_DOWNLOAD_RECORDING);
         EXPECT_EQ(files(), std::vector<std::string>{recording_name(c.serial, 0)});

@@ -145,7 +145,7 @@ protected:
     }
     void run(bool back_to_setup) {
         if (back_to_setup) script_page(SETUP_PAGE, {tech::click(ID_SETUP_EXIT)});
-        run_wizard(std::time(nullptr));
+        run_wizard(std::time(nullptr), link);
     }
 
     // The images the unit took, checked against their files.
@@ -367,7 +367,7 @@ TEST_F(SystemSoftware, PulledCableAndCancelEndTheBodyEarly) {
                                  .when_progress_passes(ID_PROGRESS, 300));
         } else {
             during.push_back(
-                tech::check([] { g_commands.abort_requested = true; }).when_progress_passes(ID_PROGRESS, 300));
+                tech::check([this] { link.abort_requested = true; }).when_progress_passes(ID_PROGRESS, 300));
         }
         start_load(flight, std::move(during));
         if (c.box) script_expect_box(c.box, "Error", BOX_YES);
@@ -434,13 +434,13 @@ TEST_F(SystemSoftware, CommandsThatCannotBeWrittenAreNotReportedAsSent) {
 TEST_F(SystemSoftware, WithoutAPreparedSetNothingIsSent) {
     SimUnit& sim = board_unit();
     set_handed_function(LF_SYSTEM_SOFTWARE);
-    ASSERT_TRUE(locate_unit_port());
-    unit_close_port();
+    ASSERT_TRUE(locate_unit_port(link));
+    unit_close_port(link);
     g_unit.unit_generation = current_generation;
     g_unit.unit_hardware_id = board;
-    g_link.port_found = true;
+    link.port_found = true;
     script_expect_box("No Loadable Program Image.\nTry again?", "Error", BOX_NO);
-    EXPECT_EQ(DoTransfer(), 0);
+    EXPECT_EQ(DoTransfer(link), 0);
     EXPECT_FALSE(has(sim.transcript_text(), "> RP")) << sim.transcript_text();
     EXPECT_FALSE(has(sim.transcript_text(), "> P\n")) << sim.transcript_text();
 }

@@ -1,17 +1,12 @@
 #pragma once
-// Clears every module state between the uploader and the unit, so that each
-// test starts with no port, no tables and no identity.
-#include "link/commands.h"
-#include "link/connection.h"
-#include "link/serial.h"
+// Clears every module state around the link to the unit, so that each test
+// starts with no tables and no identity; the test's Link is made new by the
+// test itself.
 #include "output/status.h"
 #include "unit/identity.h"
 #include "unit/model.h"
 
 inline void reset_unit_link_state() {
-    reset_link_state();
-    reset_command_state();
-    reset_unit_tables();
     reset_unit_identity();
     reset_model_state();
     reset_status_state();

@@ -15,7 +15,7 @@ namespace {
 using IdentityTest = LinkTest;
 
 void set_p_word(std::size_t offset, uint32_t value) {
-    uint8_t* p = g_unit_tables.p_table.bytes.data() + offset;
+    uint8_t* p = g_unit.tables.p_table.bytes.data() + offset;
     p[0] = uint8_t(value >> 24);
     p[1] = uint8_t(value >> 16);
     p[2] = uint8_t(value >> 8);
@@ -84,6 +84,6 @@ TEST_F(IdentityTest, CompatibilityChecksTestOneBitAndLogIt) {
 TEST_F(IdentityTest, UnitNumberOnlyWhileThePTableIsValid) {
     g_unit.unit_number = 0x00420017;
     EXPECT_EQ(unit_number_or_none(), unit_number_none);
-    g_unit_tables.p_table.valid = true;
+    g_unit.tables.p_table.valid = true;
     EXPECT_EQ(unit_number_or_none(), 0x00420017u);
 }

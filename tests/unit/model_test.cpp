@@ -36,7 +36,8 @@ TEST_F(ModelTest, FreshDetection) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        reset_link_state();
+        unit_close_port(link);
+        link = Link{};
         sim_port_attach(nullptr);
         g_model.remembered_model = "stale";
         if (c.unit_attached) {
@@ -46,18 +47,18 @@ TEST_F(ModelTest, FreshDetection) {
             config.faults.corrupt_table = c.corrupt_table;
             attach(config);
         }
-        EXPECT_EQ(detect_model(DETECT_FRESH), c.model);
+        EXPECT_EQ(detect_model(link, DETECT_FRESH), c.model);
         EXPECT_FALSE(sim_port_is_open()) << "detection leaves the link closed";
-        EXPECT_EQ(detect_model(DETECT_REMEMBERED), c.model);
+        EXPECT_EQ(detect_model(link, DETECT_REMEMBERED), c.model);
     }
 }
 
 TEST_F(ModelTest, RememberedFormLeavesTheLinkAlone) {
     attach();
-    ASSERT_EQ(detect_model(DETECT_FRESH), "RK5200H");
+    ASSERT_EQ(detect_model(link, DETECT_FRESH), "RK5200H");
     EXPECT_EQ(g_unit.unit_generation, 4);
     const std::size_t events = unit->transcript().size();
-    EXPECT_EQ(detect_model(DETECT_REMEMBERED), "RK5200H");
+    EXPECT_EQ(detect_model(link, DETECT_REMEMBERED), "RK5200H");
     EXPECT_EQ(unit->transcript().size(), events);
 }
 
@@ -65,7 +66,7 @@ TEST_F(ModelTest, ParameterFileNames) {
     SimConfig config;
     config.p_table.unit_number = 0x0000AB12;
     attach(config);
-    ASSERT_EQ(detect_model(DETECT_FRESH), "RK5200H");
+    ASSERT_EQ(detect_model(link, DETECT_FRESH), "RK5200H");
     g_model.start_directory = "/srv/uploads";
     derive_parameter_file_names("RK5200H", 1700000000);
     const ParameterFileNames& names = g_model.parameter_files;

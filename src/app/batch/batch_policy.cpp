@@ -17,6 +17,8 @@
 namespace {
 struct Policy {
     BatchOptions options;
+    // The run's link, whose search the setup step reads; none for a listing.
+    const Link* link = nullptr;
     int setup_step = 0;
 };
 Policy g_policy;
@@ -67,7 +69,7 @@ BatchStep setup_step(Page page) {
     const BatchOptions& o = g_policy.options;
     switch (g_policy.setup_step++) {
         case 0:
-            if (!g_link.port_found) {
+            if (!g_policy.link || !g_policy.link->port_found) {
                 const std::string text = "Could not find USB device\nPlease check connections";
                 batch_output_line("[Error] " + text);
                 batch_outcome_fail(text + "\n" + ports_searched());
@@ -207,8 +209,8 @@ int answer(std::string_view text, std::string_view caption, BoxButtons buttons, 
 const BatchPolicy policy{act, stuck, batch_output_progress, answer};
 }  // namespace
 
-void batch_policy_start(const BatchOptions& options) {
-    g_policy = Policy{options, 0};
+void batch_policy_start(const BatchOptions& options, const Link* link) {
+    g_policy = Policy{options, link, 0};
     batch_set_policy(&policy);
 }
 

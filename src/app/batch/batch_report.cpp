@@ -47,7 +47,7 @@ void write_file(const BatchFile& file, std::ostream& out) {
 }
 
 void write_unit(std::ostream& out) {
-    const std::string model = detect_model(DETECT_REMEMBERED);
+    const std::string& model = g_model.remembered_model;
     if (model.empty()) {
         out << "null";
         return;

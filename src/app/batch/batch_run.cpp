@@ -68,14 +68,15 @@ std::optional<CatalogueKind> offered_catalogue(LoaderFunction f) {
 }  // namespace
 
 int run_batch(const BatchOptions& options, std::FILE* lines, std::ostream& json_out,
-              int (*program)(void (*)(), const RunPlace&)) {
+              int (*program)(Link&, void (*)(Link&), const RunPlace&)) {
     batch_output_start(lines, stream_is_terminal(lines));
     batch_outcome_reset();
     g_status.screen_echo = echo_status;
-    g_link.only_port = options.port;
-    batch_policy_start(options);
+    Link link;
+    link.only_port = options.port;
+    batch_policy_start(options, &link);
     run_record_judge(batch_judgement);
-    program(pages_guarded<run_page_loop_once>, RunPlace{options.member_log.empty(), options.member_log});
+    program(link, pages_guarded<run_page_loop_once>, RunPlace{options.member_log.empty(), options.member_log});
     run_record_judge(nullptr);
     batch_policy_stop();
     g_status.screen_echo = nullptr;
@@ -112,7 +113,10 @@ int run_command_line(std::span<const std::string_view> args) {
     const ParsedCommandLine parsed = parse_batch_command_line(args);
     if (!parsed.options) return usage_error(parsed.error);
     const BatchOptions& options = *parsed.options;
-    if (options.command == BatchCommand::wizard) return run_uploader(pages_guarded<run_page_loop>);
+    if (options.command == BatchCommand::wizard) {
+        Link link;
+        return run_uploader(link, pages_guarded<run_page_loop>);
+    }
     if (options.command == BatchCommand::help) {
         std::cout << batch_usage();
         return 0;

@@ -21,6 +21,6 @@ struct KindVerdicts {
 };
 
 // The kinds a unit of `generation` loads, judged against the tables left by
-// the last survey (g_unit_tables, g_unit), while the boxes are recorded
+// the last survey (g_unit and its tables), while the boxes are recorded
 // (box_record.h): each refusal a load would show is a reason.
 std::vector<KindVerdicts> judge_candidates(const std::string& top_directory, int generation);

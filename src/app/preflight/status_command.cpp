@@ -49,15 +49,15 @@ void conclude(StatusReport& report, const std::string& port) {
 
 StatusReport survey_attached_units(const std::string& top, const std::string& port) {
     StatusReport report;
+    Link link;
     start_recording_boxes();
-    for (const PortInfo& found : unit_ports(port)) {
-        UnitStatus status{survey_unit(found), {}};
+    for (const PortInfo& found : unit_ports(link, port)) {
+        UnitStatus status{survey_unit(link, found), {}};
         if (!top.empty() && status.unit.reading == UnitReading::read)
             status.kinds = judge_candidates(top, status.unit.generation);
         report.units.push_back(std::move(status));
     }
     stop_recording_boxes();
-    reset_link_state();
     conclude(report, port);
     return report;
 }

@@ -25,15 +25,15 @@ void read_identity(SurveyedUnit& unit) {
 }
 }  // namespace
 
-std::vector<PortInfo> unit_ports(const std::string& only_port) {
-    g_link.only_port = only_port;
+std::vector<PortInfo> unit_ports(Link& link, const std::string& only_port) {
+    link.only_port = only_port;
     std::vector<PortInfo> ports;
     for (const PortInfo& port : list_serial_ports())
-        if (is_unit_port(port)) ports.push_back(port);
+        if (is_unit_port(link, port)) ports.push_back(port);
     return ports;
 }
 
-SurveyedUnit survey_unit(const PortInfo& port) {
+SurveyedUnit survey_unit(Link& link, const PortInfo& port) {
     SurveyedUnit unit;
     unit.port = port.device;
     // A port another program holds is left to it.
@@ -43,23 +43,22 @@ SurveyedUnit survey_unit(const PortInfo& port) {
         return unit;
     }
     serial_close(probe);
-    reset_unit_tables();
     reset_unit_identity();
-    g_commands.abort_requested = false;
-    g_link.port_name = port.device;
-    g_link.port_found = true;
-    if (connect_unit()) {
+    link.abort_requested = false;
+    link.port_name = port.device;
+    link.port_found = true;
+    if (connect_unit(link)) {
         bool all_valid = false;
         for (int attempt = 0; attempt < table_attempts && !all_valid; ++attempt)
-            all_valid = query_unit_tables();
-        const UnitTable* tables[] = {&g_unit_tables.p_table, &g_unit_tables.t_table, &g_unit_tables.b_table,
-                                     &g_unit_tables.n_table, &g_unit_tables.y_table};
+            all_valid = query_unit_tables(link, g_unit.tables);
+        const UnitTable* tables[] = {&g_unit.tables.p_table, &g_unit.tables.t_table, &g_unit.tables.b_table,
+                                     &g_unit.tables.n_table, &g_unit.tables.y_table};
         for (std::size_t i = 0; i < unit.tables.size(); ++i) unit.tables[i] = tables[i]->valid;
         if (unit.tables[0]) read_identity(unit);
         unit.reading = all_valid ? UnitReading::read : UnitReading::tables_unreadable;
     }
-    unit_close_port();
-    g_link.port_found = false;
-    g_commands.abort_requested = false;
+    unit_close_port(link);
+    link.port_found = false;
+    link.abort_requested = false;
     return unit;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "link/link.h"
 #include "platform/ports.h"
 
 enum class UnitReading {
@@ -36,7 +37,7 @@ struct SurveyedUnit {
 inline constexpr std::array<char, 5> table_letters = {'P', 'T', 'B', 'N', 'Y'};
 
 // The ports a unit may be on; `only_port` non-empty: that one alone.
-std::vector<PortInfo> unit_ports(const std::string& only_port);
-// Wakes the unit on `port` and reads its tables; the tables stay in
-// g_unit_tables and the identity in g_unit until the next survey.
-SurveyedUnit survey_unit(const PortInfo& port);
+std::vector<PortInfo> unit_ports(Link& link, const std::string& only_port);
+// Wakes the unit on `port` and reads its tables; the identity and
+// the tables stay in g_unit until the next survey.
+SurveyedUnit survey_unit(Link& link, const PortInfo& port);

@@ -11,6 +11,7 @@
 #include "link/connection.h"
 #include "link/discovery.h"
 #include "link/serial.h"
+#include "link/staging.h"
 #include "platform/clock.h"
 #include "platform/ports.h"
 #include "platform/serial.h"
@@ -26,9 +27,9 @@ const std::string com6 = "\\\\.\\COM6";
 const std::string com7 = "\\\\.\\COM7";
 const std::string com8 = "\\\\.\\COM8";
 
-std::string found_port() {
+std::string found_port(Link& link) {
     std::string name;
-    SerialPort* port = find_gadget_port(name);
+    SerialPort* port = find_gadget_port(link, name);
     if (!port) return "none";
     serial_close(port);
     return name;
@@ -44,13 +45,13 @@ std::string every_byte_value(std::size_t size) {
 
 // The unit's verdict on a load: its first line, as far as it came while the
 // last byte was written, completed by what followed.
-std::string load_verdict() {
-    std::string text(reinterpret_cast<const char*>(g_link.block_reply.data()), g_link.block_reply_fill);
+std::string load_verdict(Link& link) {
+    std::string text(reinterpret_cast<const char*>(link.block_reply.data()), link.block_reply_fill);
     for (;;) {
         const std::size_t start = text.find_first_not_of("\r\n");
         const std::size_t end = start == std::string::npos ? start : text.find_first_of("\r\n", start);
         if (end != std::string::npos) return text.substr(start, end - start);
-        const int c = unit_get_byte_within(2000);
+        const int c = unit_get_byte_within(link, 2000);
         if (c < 0) return text;
         text += char(c);
     }
@@ -63,18 +64,21 @@ protected:
         reset_unit_link_state();
     }
     void TearDown() override {
+        unit_close_port(link);
+        staging_close(link);
         reset_unit_link_state();
         EXPECT_EQ(script_pending(), 0u);
     }
 
     void connect() {
-        ASSERT_TRUE(locate_unit_port());
-        ASSERT_TRUE(connect_unit());
+        ASSERT_TRUE(locate_unit_port(link));
+        ASSERT_TRUE(connect_unit(link));
     }
     // The mode command, its reply and the control block of a load of `body`.
     void start_load(uint32_t type, const std::string& body) {
         const std::string block = control_block_for(type, body);
-        ASSERT_EQ(enter_load_mode(LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end, ModeEnd::ready);
+        ASSERT_EQ(enter_load_mode(link, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end,
+                  ModeEnd::ready);
     }
     // Connects and starts a 400 KB load whose body write must fail; returns how
     // long the write took to give up.
@@ -83,7 +87,7 @@ protected:
         const std::string body = filler_bytes(400000, 3);
         start_load(IMAGE_SYSTEM_PROGRAM, body);
         const uint64_t start = now_ms();
-        EXPECT_FALSE(write_multi_byte(body.data(), body.size()));
+        EXPECT_FALSE(write_multi_byte(link, body.data(), body.size()));
         return now_ms() - start;
     }
     // An image load in data blocks: the unit's answer to the control block,
@@ -91,17 +95,19 @@ protected:
     // ends the load and draws the unit's verdict; true when each was written.
     bool send_image_load(const std::string& body) {
         char answer[64];
-        if (unit_read_line(answer, sizeof answer, 2000) <= 0 || std::string(answer) != "OK") return false;
-        return send_data_blocks(body) && write_multi_byte("BR 115200\r", 10);
+        if (unit_read_line(link, answer, sizeof answer, 2000) <= 0 || std::string(answer) != "OK") return false;
+        return send_data_blocks(body) && write_multi_byte(link, "BR 115200\r", 10);
     }
     // Sends `body` in data blocks of 1024 bytes; true when each was written.
     bool send_data_blocks(const std::string& body) {
         for (uint32_t sent = 0; sent < body.size(); sent += 1024) {
             const std::string piece = body.substr(sent, 1024);
-            if (send_block('D', piece.data(), piece.size(), sent) != BlockEnd::sent) return false;
+            if (send_block(link, 'D', piece.data(), piece.size(), sent) != BlockEnd::sent) return false;
         }
         return true;
     }
+
+    Link link;
 };
 
 // COM7 alone, served with --unit-number 0BADF00D --free 1A2B,3C4D,400.
@@ -123,21 +129,21 @@ TEST_F(OnePort, ListedFoundAndOpened) {
         listed = listed || (port.device == com7 && port.description == "Gadget Serial (COM7)");
     EXPECT_TRUE(listed);
 
-    EXPECT_EQ(found_port(), com7);
-    ASSERT_TRUE(locate_unit_port());
-    EXPECT_EQ(g_link.port_name, com7);
+    EXPECT_EQ(found_port(link), com7);
+    ASSERT_TRUE(locate_unit_port(link));
+    EXPECT_EQ(link.port_name, com7);
 }
 
 TEST_F(OnePort, ConnectsReadsTheTablesAndAnswersACommand) {
     ASSERT_NO_FATAL_FAILURE(connect());
-    ASSERT_TRUE(query_unit_tables());
+    ASSERT_TRUE(query_unit_tables(link, g_unit.tables));
     read_hardware_id();
     EXPECT_EQ(g_unit.unit_generation, 4);
     EXPECT_EQ(p_table_word(P_UNIT_NUMBER), 0x0BADF00Du);
 
-    EXPECT_TRUE(unit_send_command("DF\r"));
+    EXPECT_TRUE(unit_send_command(link, "DF\r"));
     char reply[256];
-    ASSERT_GT(unit_read_line(reply, sizeof reply, 2000), 0);
+    ASSERT_GT(unit_read_line(link, reply, sizeof reply, 2000), 0);
     EXPECT_STREQ(reply, "OK : 00001A2B 00003C4D 00000400");
 }
 
@@ -147,14 +153,14 @@ TEST_F(OnePort, FramedBlocksOfEveryByteValueAreAccepted) {
     const std::string body = every_byte_value(5000);
     ASSERT_NO_FATAL_FAILURE(start_load(IMAGE_OS, body));
     ASSERT_TRUE(send_image_load(body));
-    EXPECT_EQ(load_verdict(), "OK");
+    EXPECT_EQ(load_verdict(link), "OK");
 
     // The same load announced with another checksum: the unit says so.
     std::string other = body;
     flip_byte(other, 4321);
     ASSERT_NO_FATAL_FAILURE(start_load(IMAGE_OS, other));
     ASSERT_TRUE(send_image_load(body));
-    EXPECT_EQ(load_verdict(), "ERR: load checksum mismatch");
+    EXPECT_EQ(load_verdict(link), "ERR: load checksum mismatch");
 }
 
 // Under Wine a port another program holds still opens, so COM5, listed with
@@ -169,36 +175,36 @@ TEST_F(SeveralPorts, FirstGadgetPortThatOpensIsTaken) {
     EXPECT_TRUE(other_listed);
     ASSERT_EQ(gadgets, (std::vector<std::string>{com5, com7, com8}));
 
-    EXPECT_EQ(found_port(), com7);
-    ASSERT_TRUE(locate_unit_port());
-    EXPECT_EQ(g_link.port_name, com7);
+    EXPECT_EQ(found_port(link), com7);
+    ASSERT_TRUE(locate_unit_port(link));
+    EXPECT_EQ(link.port_name, com7);
 }
 
 TEST_F(PulledCable, ReadEndsAtOnce) {
-    ASSERT_TRUE(locate_unit_port());
-    ASSERT_TRUE(unit_open_port());
+    ASSERT_TRUE(locate_unit_port(link));
+    ASSERT_TRUE(unit_open_port(link));
     // The unit vanishes as the command's last byte reaches it: whether Wine
     // still reports that byte's write as done is a race, and not the point.
-    (void)unit_send_command("DF\r");
+    (void)unit_send_command(link, "DF\r");
     const uint64_t start = now_ms();
-    EXPECT_EQ(unit_get_byte(), -1);
+    EXPECT_EQ(unit_get_byte(link), -1);
     EXPECT_LT(now_ms() - start, 1000u);
-    EXPECT_FALSE(unit_port_usable());
+    EXPECT_FALSE(unit_port_usable(link));
 }
 
 TEST_F(PulledCable, LoadWriteFailsAtOnceAndTheUnitIsGone) {
     EXPECT_LT(failing_body_write_ms(), 3000u);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_FALSE(unit_port_usable());
-    EXPECT_EQ(send_block('D', "x", 1, 0), BlockEnd::write_failed);
+    EXPECT_FALSE(unit_port_usable(link));
+    EXPECT_EQ(send_block(link, 'D', "x", 1, 0), BlockEnd::write_failed);
 
     // COM7 is still listed but no longer opens.
-    EXPECT_FALSE(locate_unit_port());
-    EXPECT_FALSE(g_link.port_found);
+    EXPECT_FALSE(locate_unit_port(link));
+    EXPECT_FALSE(link.port_found);
 }
 
 TEST_F(StalledUnit, LoadWriteGivesUpInsteadOfWaitingForever) {
     EXPECT_LT(failing_body_write_ms(), write_stall_limit_ms + 3000u);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_FALSE(unit_port_usable());
+    EXPECT_FALSE(unit_port_usable(link));
 }
