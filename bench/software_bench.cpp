@@ -54,6 +54,9 @@ const std::filesystem::path& folder() {
     return path;
 }
 
+// The job the load reads.
+Job g_job;
+
 // The set on disk, the settings naming its folders, and the load prepared as
 // the setup page's Next prepares it. The bytes of the set.
 uint64_t prepare_set() {
@@ -74,7 +77,8 @@ uint64_t prepare_set() {
     }
     catalogue_setup_entry(folder().string());
     if (!set_parameter_file_name("bench_backup.dat")) std::abort();
-    if (!prepare_load(LF_SYSTEM_SOFTWARE) || !update_execs_present() || !update_data_present()) std::abort();
+    PreparedLoad& load = g_job.load;
+    if (!prepare_load(LF_SYSTEM_SOFTWARE, load) || !load.update_execs_present || !load.update_data_present) std::abort();
     return bytes;
 }
 
@@ -87,6 +91,7 @@ SimConfig board_unit() {
 
 void BM_SystemSoftwareLoad(benchmark::State& state) {
     const uint64_t bytes = prepare_set();
+    const HeldJob held(g_job);
     for (auto _ : state) {
         PtyUnit pty(board_unit());
         Link link;

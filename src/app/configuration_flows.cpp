@@ -4,6 +4,7 @@
 
 #include "app/page_layouts.h"
 #include "app/page_loop.h"
+#include "catalogue/job.h"
 #include "link/commands.h"
 #include "link/responsive_wait.h"
 #include "link/serial.h"
@@ -11,7 +12,6 @@
 #include "output/status_shown.h"
 #include "platform/clock.h"
 #include "setup/setup_model.h"
-#include "setup/setup_page.h"
 #include "unit/configuration.h"
 #include "unit/identity.h"
 #include "unit/model.h"
@@ -36,7 +36,7 @@ uint32_t unit_serial(bool current) { return p_table_word(current ? P_UNIT_NUMBER
 
 int read_configuration_flow(Page page, Link& link) {
     title(page, "Configuration Read");
-    const int result = read_configuration(link, page, configuration_file_path());
+    const int result = read_configuration(link, page, job_in_hand().parameter_file);
     if (link.abort_requested) {
         status_show("Configuration read aborted\r\n");
         page_end(page, RESULT_QUIT);
@@ -61,7 +61,7 @@ int read_configuration_flow(Page page, Link& link) {
 int write_configuration_flow(Page page, Link& link) {
     const bool current = g_unit.unit_generation == current_generation;
     title(page, "Configuration Write");
-    const ConfigurationWrite write{configuration_file_path(), current, detect_model(link, DETECT_REMEMBERED),
+    const ConfigurationWrite write{job_in_hand().parameter_file, current, detect_model(link, DETECT_REMEMBERED),
                                    unit_serial(current)};
     const int result = write_configuration(link, page, write);
     if (result != 0 || link.abort_requested) {

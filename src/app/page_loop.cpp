@@ -22,22 +22,21 @@ WizardState next_wizard_state(WizardState shown, int page_result) {
 }
 
 namespace {
-void run_pages(Link& link, bool setup_once) {
-    WizardState wizard_state = WizardState::setup;
-    bool setup_shown = false;
-    while (wizard_state != WizardState::end && !(setup_once && setup_shown && wizard_state == WizardState::setup)) {
-        setup_shown = setup_shown || wizard_state == WizardState::setup;
+// `job`: what the setup page's Next decided, for the pages after it.
+void run_pages(Link& link, WizardState wizard_state, Job& job) {
+    const bool setup_once = wizard_state != WizardState::setup;
+    while (wizard_state != WizardState::end && !(setup_once && wizard_state == WizardState::setup)) {
         int result = RESULT_QUIT;
         switch (wizard_state) {
-            case WizardState::setup: result = DoSetup(link); break;
-            case WizardState::waiting: result = DoWaiting(link); break;
+            case WizardState::setup: result = DoSetup(link, job); break;
+            case WizardState::waiting: result = DoWaiting(link, job); break;
             case WizardState::transfer: {
-                const LoaderFunction function = handed_function();
+                const LoaderFunction function = job.function;
                 summary_transfer_begins();
                 run_record_begins(link);
-                result = DoTransfer(link);
-                summary_transfer_ended(function);
-                run_record_ends(link, function);
+                result = DoTransfer(link, job);
+                summary_transfer_ended(function, job);
+                run_record_ends(link, function, job);
                 break;
             }
             case WizardState::end: break;
@@ -47,5 +46,9 @@ void run_pages(Link& link, bool setup_once) {
 }
 }  // namespace
 
-void run_page_loop(Link& link) { run_pages(link, false); }
-void run_page_loop_once(Link& link) { run_pages(link, true); }
+void run_page_loop(Link& link) {
+    Job job;
+    run_pages(link, WizardState::setup, job);
+}
+
+void run_page_loop_after_setup(Link& link, Job& job) { run_pages(link, WizardState::waiting, job); }

@@ -1,6 +1,7 @@
 #pragma once
 // The wizard: setup, waiting and transfer pages, each chosen by the result of
 // the page before.
+#include "catalogue/job.h"
 #include "link/link.h"
 #include "platform/page_result.h"
 
@@ -9,6 +10,6 @@ enum class WizardState { setup, waiting, transfer, end };
 WizardState next_wizard_state(WizardState shown, int page_result);
 // Runs the pages from the setup page until one ends the wizard.
 void run_page_loop(Link& link);
-// The same with the setup page shown once: a page going back to it ends the
-// run (a function run from the command line).
-void run_page_loop_once(Link& link);
+// The pages after the setup page for a job prepared without it (a function
+// run from the command line): a page going back to the setup page ends the run.
+void run_page_loop_after_setup(Link& link, Job& job);

@@ -9,7 +9,7 @@
 #include "app/run_summary.h"
 #include "app/transfer_page.h"
 #include "catalogue/catalogue.h"
-#include "catalogue/load_preparation.h"
+#include "catalogue/job.h"
 #include "catalogue/version_select.h"
 #include "link/commands.h"
 #include "link/connection.h"
@@ -48,10 +48,10 @@ bool loads_files(LoaderFunction f) {
 
 // The files sent with their checksums, then the prepared files the load did
 // not send (or sends without a checksum of its own).
-std::vector<RecordedFile> files_of(LoaderFunction function) {
+std::vector<RecordedFile> files_of(LoaderFunction function, const Job& job) {
     std::vector<RecordedFile> files = files_sent();
     if (!loads_files(function)) return files;
-    for (const std::string& path : prepared_files()) {
+    for (const std::string& path : job.load.files) {
         if (std::any_of(files.begin(), files.end(), [&](const RecordedFile& f) { return f.path == path; })) continue;
         std::error_code ec;
         const auto size = std::filesystem::file_size(path, ec);
@@ -81,7 +81,7 @@ void run_record_begins(const Link& link) {
     files_sent_forget();
 }
 
-void run_record_ends(const Link& link, LoaderFunction function) {
+void run_record_ends(const Link& link, LoaderFunction function, const Job& job) {
     const RunJudgement judgement = g_judge ? g_judge() : wizard_judgement();
     LoadRecord record;
     record.utc = iso_utc(g_start.at);
@@ -94,7 +94,7 @@ void run_record_ends(const Link& link, LoaderFunction function) {
     record.function = batch_function_name(function);
     if (const auto kind = catalogue_of_function(function); kind && loads_files(function))
         record.version = catalogue_display(*kind);
-    record.files = files_of(function);
+    record.files = files_of(function, job);
     record.reset_mode = reset_mode_name(link);
     record.outcome = outcome_of(judgement);
     record.message = judgement.message;

@@ -5,6 +5,7 @@
 // written is said in the status and the log.
 #include <string>
 
+#include "catalogue/job.h"
 #include "catalogue/loader_function.h"
 #include "link/link.h"
 
@@ -15,8 +16,9 @@ struct RunJudgement {
 
 // The transfer page is about to run its function.
 void run_record_begins(const Link& link);
-// The transfer page ended: the run's record is appended.
-void run_record_ends(const Link& link, LoaderFunction function);
+// The transfer page ended: the record of the function it was handed, with the
+// job's files, is appended.
+void run_record_ends(const Link& link, LoaderFunction function, const Job& job);
 // How the run's end is judged: a run from the command line has its own
 // judgement; nullptr (the wizard) judges from the lines the transfer showed.
 void run_record_judge(RunJudgement (*judge)());

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/completion.h"
-#include "catalogue/load_preparation.h"
+#include "catalogue/job.h"
 #include "catalogue/upload_settings.h"
 #include "setup/setup_layout.h"
 #include "setup/setup_page.h"
@@ -60,14 +60,14 @@ std::vector<FileDone> recordings() {
     return files;
 }
 
-std::vector<FileDone> files_of(LoaderFunction function) {
+std::vector<FileDone> files_of(LoaderFunction function, const Job& job) {
     switch (function) {
         case LF_READ_CONFIG:
-            return written_this_run(configuration_file_path()) ? std::vector<FileDone>{{configuration_file_path(), true}}
-                                                               : std::vector<FileDone>{};
+            return written_this_run(job.parameter_file) ? std::vector<FileDone>{{job.parameter_file, true}}
+                                                        : std::vector<FileDone>{};
         case LF_WRITE_CONFIG:
         case LF_HASS_CONFIG:
-        case LF_NO_GAMMA_CONFIG: return {{configuration_file_path(), false}};
+        case LF_NO_GAMMA_CONFIG: return {{job.parameter_file, false}};
         case LF_DOWNLOAD_RECORDING: return recordings();
         case LF_ERASE_RECORDING:
         case LF_BLOCK_TEST: return {};
@@ -75,8 +75,8 @@ std::vector<FileDone> files_of(LoaderFunction function) {
     }
     std::vector<FileDone> files;
     const bool software = function == LF_SYSTEM_SOFTWARE || function == LF_OS_IMAGE || function == LF_BOOT_IMAGE;
-    if (software && written_this_run(software_backup_path())) files.push_back({software_backup_path(), true});
-    for (const std::string& path : prepared_files()) files.push_back({path, false});
+    if (software && written_this_run(job.backup_file)) files.push_back({job.backup_file, true});
+    for (const std::string& path : job.load.files) files.push_back({path, false});
     return files;
 }
 
@@ -112,8 +112,8 @@ const std::string& summary_final_line() {
 }
 bool summary_completed() { return g_summary.completed; }
 
-void summary_transfer_ended(LoaderFunction function) {
-    g_summary.runs.push_back({function, g_summary.last_line, files_of(function)});
+void summary_transfer_ended(LoaderFunction function, const Job& job) {
+    g_summary.runs.push_back({function, g_summary.last_line, files_of(function, job)});
 }
 
 std::string summary_text(const SummaryEnding& ending) {

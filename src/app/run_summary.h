@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/job.h"
 #include "catalogue/loader_function.h"
 
 // A new run: no function run yet; files written from now on are this run's.
@@ -14,7 +15,8 @@ void summary_start();
 void summary_status(std::string_view text);
 // The transfer page is about to run the function handed to it.
 void summary_transfer_begins();
-void summary_transfer_ended(LoaderFunction function);
+// It ended: the function it was handed, with the job's files.
+void summary_transfer_ended(LoaderFunction function, const Job& job);
 // The last line the transfer showed (the loads' closing line gives way to
 // their text of success), and whether a line marked its function complete.
 const std::string& summary_final_line();

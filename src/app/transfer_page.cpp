@@ -18,7 +18,6 @@
 #include "output/log.h"
 #include "output/status_shown.h"
 #include "platform/window.h"
-#include "setup/setup_page.h"
 #include "unit/identity.h"
 #include "unit/model.h"
 
@@ -27,6 +26,8 @@ constexpr int first_tick_timer = 1;
 constexpr uint32_t first_tick_ms = 1000;
 
 struct TransferState {
+    // The job the page runs.
+    Job* job = nullptr;
     bool busy = false;
     // The result of a command that came while the procedure ran; the page
     // ends with it once the procedure has stopped, unless the procedure ended it.
@@ -67,18 +68,19 @@ bool earlier_software_passes(Link& link) {
 // An earlier-generation terrain load sends its data file once the header
 // phase has completed; a failed phase leaves the function at its start.
 int run_terrain_phases(Link& link, Page page, TransferProcedure header_phase) {
+    Job& job = *g_transfer.job;
     if (header_phase(page, link) != 0) {
-        set_handed_function(LF_TERRAIN);
+        job.function = LF_TERRAIN;
         return 1;
     }
-    set_handed_function(LF_TERRAIN_DATA);
+    job.function = LF_TERRAIN_DATA;
     unit_close_port(link);
     // A port that does not open fails the data phase's first write, which
     // reports it through the phase's own failure path.
     static_cast<void>(unit_open_port(link));
     const TransferRoute* data_phase = route_for(LF_TERRAIN_DATA, {});
     const int result = data_phase->procedure(page, link);
-    if (result != 0) set_handed_function(LF_TERRAIN);
+    if (result != 0) job.function = LF_TERRAIN;
     return result;
 }
 
@@ -101,7 +103,7 @@ int run_route(Link& link, Page page, const TransferRoute* route) {
 
 int run_function(Link& link, Page page) {
     const UnitFacts unit{g_unit.unit_generation == current_generation, g_unit.tables.p_table.valid, link.port_found};
-    const TransferRoute* route = route_for(handed_function(), unit);
+    const TransferRoute* route = route_for(g_transfer.job->function, unit);
     if (!route) return 0;
     // On the earlier-generation link the framed blocks, the mode command and
     // the baud texts go to the unit as they are written: the port is their
@@ -209,10 +211,12 @@ bool software_suits_unit(uint32_t software, uint32_t unit, int generation) {
 bool procedure_cancelled() { return g_procedure_cancelled; }
 void procedure_cancelled_reset() { g_procedure_cancelled = false; }
 
-int DoTransfer(Link& link) {
+int DoTransfer(Link& link, Job& job) {
     log_write("... DoTransfer()");
     g_transfer = TransferState{};
     g_transfer.link = &link;
+    g_transfer.job = &job;
+    const HeldJob held(job);
     // Also when an exception unwinds through the page: nothing after may
     // reach a page that is gone.
     struct Leaving {

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <span>
 
+#include "catalogue/job.h"
 #include "link/link.h"
 #include "platform/pages.h"
 
-int DoTransfer(Link& link);
+// The page until it ends, running the job; the procedures read it as the job
+// in hand.
+int DoTransfer(Link& link, Job& job);
 // True once the technician stopped a running procedure (Cancel, Escape or the
 // page's close box) in this run: the program then ends as a failure.
 bool procedure_cancelled();

@@ -15,7 +15,7 @@
 #include "platform/clock.h"
 #include "platform/pages.h"
 #include "platform/window.h"
-#include "setup/setup_page.h"
+#include "setup/job_preparation.h"
 #include "unit/identity.h"
 
 namespace {
@@ -24,6 +24,9 @@ constexpr int max_searches = 10;
 constexpr int table_attempts = 3;
 // The run's link, handed to the page for as long as it runs.
 Link* g_waiting_link = nullptr;
+
+// The job the page waits to run, while it runs.
+Job* g_job = nullptr;
 
 bool ask_retry(Link& link, Page page, const char* text) {
     log_write(text);
@@ -77,14 +80,14 @@ void first_tick(Link& link, Page page) {
     }
     read_hardware_id();
     unit_close_port(link);
-    page_post_command(page, setup_adopt_unit() ? CMD_OK : ID_BACK);
+    page_post_command(page, setup_adopt_unit(*g_job) ? CMD_OK : ID_BACK);
 }
 
 void waiting_handler(Page page, PageEvent event, int id) {
     Link& link = *g_waiting_link;
     switch (event) {
         case PageEvent::open: {
-            const LoaderFunction f = handed_function();
+            const LoaderFunction f = g_job->function;
             if (f == LF_AIRPORT || f == LF_TERRAIN || f == LF_TERRAIN_DATA) {
                 control_enable(page, ID_NEXT, false);
                 control_enable(page, ID_FORCE_TEXT, false);
@@ -99,7 +102,7 @@ void waiting_handler(Page page, PageEvent event, int id) {
         case PageEvent::command:
             if (id == CMD_OK || id == ID_NEXT) {
                 unit_close_port(link);
-                const int result = validate_unit(link, handed_function());
+                const int result = validate_unit(link, g_job->function);
                 if (result != RESULT_NEXT) link.abort_requested = result == RESULT_QUIT || result == RESULT_SETUP;
                 page_end(page, result);
             } else if (id == ID_BACK) {
@@ -128,10 +131,14 @@ std::string unit_silent_text(const Link& link) {
     return "The unit on " + link.port_name + " did not answer after " + std::to_string(attempts) + " attempts.";
 }
 
-int DoWaiting(Link& link) {
+int DoWaiting(Link& link, Job& job) {
     log_write("... DoWaiting()");
     g_waiting_link = &link;
     g_unit.tables.p_table.valid = false;
     g_unit.unit_number = 0;
+    g_job = &job;
+    struct Leaving {
+        ~Leaving() { g_job = nullptr; }
+    } leaving;
     return page_run(*app_page_layout(WAITING_PAGE), waiting_handler);
 }

@@ -10,21 +10,10 @@
 #include "catalogue/refusal.h"
 #include "catalogue/version_select.h"
 #include "formats/image.h"
+#include "output/log.h"
 #include "platform/paths.h"
 
 namespace {
-struct PreparationState {
-    bool load_ready = false;
-    bool update_execs_present = false;
-    bool update_data_present = false;
-    std::string update_execs_path;
-    std::string update_data_path;
-    std::vector<std::string> files;
-    int64_t database_size = 0;
-    int terrain_phase = 0;
-};
-PreparationState g_preparation;
-
 std::string_view empty_message(CatalogueKind kind) {
     switch (kind) {
         case CAT_SYSTEM_SOFTWARE: return "No loadable programs found in: '%s'.";
@@ -38,18 +27,19 @@ std::string_view empty_message(CatalogueKind kind) {
 }
 
 // The chosen candidate's files, or false after the refusal.
-bool name_chosen_files(CatalogueKind kind) {
+bool name_chosen_files(CatalogueKind kind, PreparedLoad& into) {
     if (!catalogue_found(kind)) {
         refuse(with_text(empty_message(kind), upload_setting(kind_rules(kind).folder)));
         set_catalogue_ready(kind, false);
         return false;
     }
-    LoadFiles files = load_files(kind, catalogue_candidate(kind, catalogue_chosen(kind)));
+    into.candidate = catalogue_candidate(kind, catalogue_chosen(kind));
+    LoadFiles files = load_files(kind, into.candidate);
     if (!files.too_long.empty()) {
         refuse(files.too_long);
         return false;
     }
-    g_preparation.files = std::move(files.paths);
+    into.files = std::move(files.paths);
     return true;
 }
 }  // namespace
@@ -73,15 +63,17 @@ bool prepare_backup_file() {
 
 namespace {
 // A companion is optional: missing or with a bad header it is silently
-// absent; with a bad payload the technician is warned and it is not loaded.
+// absent; with a bad payload the technician is warned at once (the load goes
+// on without it) and it is not loaded.
 void check_companion(std::string_view prefix, const std::string& version, bool& present, std::string& path) {
     present = false;
     path.clear();
     LoadFiles file = companion_file(std::string(prefix), version);
     if (file.paths.empty() || !image_open(file.paths[0], IMAGE_UPDATE_PAYLOAD)) return;
     if (!image_check_payload_crc()) {
-        refuse("WARNING : '" + std::string(prefix) + version + "' payload CRC failed. Will not load.", "CRC FAILED",
-               BoxIcon::warning);
+        const std::string text = "WARNING : '" + std::string(prefix) + version + "' payload CRC failed. Will not load.";
+        log_write(text);
+        message_box(text, "CRC FAILED", BoxButtons::ok, BoxIcon::warning);
         return;
     }
     present = true;
@@ -94,86 +86,73 @@ constexpr std::size_t start_up_index = 2;
 // The checker reads only: proving the backup writable would write to the disk.
 bool backup_ready(DiskAccess access) { return access == DiskAccess::read_only || prepare_backup_file(); }
 
-bool prepare_system_software(DiskAccess access) {
-    const CatalogueKind kind = CAT_SYSTEM_SOFTWARE;
-    if (!name_chosen_files(kind) || !backup_ready(access)) return false;
-    for (std::size_t i = 0; i < g_preparation.files.size(); ++i)
-        if (!check_program_file(g_preparation.files[i], i == start_up_index)) return false;
-    const std::string& version = catalogue_candidate(kind, catalogue_chosen(kind)).version;
-    check_companion("update_execs_", version, g_preparation.update_execs_present, g_preparation.update_execs_path);
-    check_companion("update_data_", version, g_preparation.update_data_present, g_preparation.update_data_path);
+bool prepare_system_software(PreparedLoad& load, DiskAccess access) {
+    if (!name_chosen_files(CAT_SYSTEM_SOFTWARE, load) || !backup_ready(access)) return false;
+    for (std::size_t i = 0; i < load.files.size(); ++i)
+        if (!check_program_file(load.files[i], i == start_up_index)) return false;
+    const std::string& version = load.candidate.version;
+    check_companion("update_execs_", version, load.update_execs_present, load.update_execs_path);
+    check_companion("update_data_", version, load.update_data_present, load.update_data_path);
     return true;
 }
 
-bool prepare_images(CatalogueKind kind, uint32_t image_type, DiskAccess access) {
-    if (!name_chosen_files(kind) || !backup_ready(access)) return false;
-    for (const std::string& path : g_preparation.files)
+bool prepare_images(CatalogueKind kind, uint32_t image_type, PreparedLoad& load, DiskAccess access) {
+    if (!name_chosen_files(kind, load) || !backup_ready(access)) return false;
+    for (const std::string& path : load.files)
         if (!check_image_file(path, image_type)) return false;
     return true;
 }
 
-bool prepare_terrain() {
-    return name_chosen_files(CAT_TERRAIN) &&
-           check_terrain_files(g_preparation.files[0], g_preparation.files[1], g_preparation.terrain_phase);
+bool prepare_terrain(PreparedLoad& load) {
+    return name_chosen_files(CAT_TERRAIN, load) && check_terrain_files(load.files[0], load.files[1], load.terrain_phase);
 }
 
-bool prepare_airport() {
-    if (!name_chosen_files(CAT_AIRPORT)) return false;
-    const int64_t size = check_map_file(g_preparation.files[0], catalogue_display(CAT_AIRPORT));
+bool prepare_airport(PreparedLoad& load) {
+    if (!name_chosen_files(CAT_AIRPORT, load)) return false;
+    const int64_t size = check_map_file(load.files[0], catalogue_display(CAT_AIRPORT));
     if (size <= 0) return false;
-    g_preparation.database_size = size;
+    load.database_size = size;
     return true;
 }
 
-bool prepare_sectioned(CatalogueKind kind) {
-    return name_chosen_files(kind) && check_sectioned_file(g_preparation.files[0], kind == CAT_OBSTACLE);
+bool prepare_sectioned(CatalogueKind kind, PreparedLoad& load) {
+    return name_chosen_files(kind, load) && check_sectioned_file(load.files[0], kind == CAT_OBSTACLE);
 }
 
-bool run_preparation(LoaderFunction function, DiskAccess access) {
+bool run_preparation(LoaderFunction function, PreparedLoad& load, DiskAccess access) {
     switch (function) {
-        case LF_SYSTEM_SOFTWARE: return prepare_system_software(access);
-        case LF_OS_IMAGE: return prepare_images(CAT_OS_IMAGES, IMAGE_OS, access);
-        case LF_BOOT_IMAGE: return prepare_images(CAT_BOOT_PROGRAM, IMAGE_BOOT, access);
-        case LF_TERRAIN: return prepare_terrain();
-        case LF_AIRPORT: return prepare_airport();
+        case LF_SYSTEM_SOFTWARE: return prepare_system_software(load, access);
+        case LF_OS_IMAGE: return prepare_images(CAT_OS_IMAGES, IMAGE_OS, load, access);
+        case LF_BOOT_IMAGE: return prepare_images(CAT_BOOT_PROGRAM, IMAGE_BOOT, load, access);
+        case LF_TERRAIN: return prepare_terrain(load);
+        case LF_AIRPORT: return prepare_airport(load);
         case LF_OBSTACLE:
-        case LF_OVERLAY: return prepare_sectioned(*catalogue_of_function(function));
+        case LF_OVERLAY: return prepare_sectioned(*catalogue_of_function(function), load);
         default: return false;
     }
 }
 }  // namespace
 
-bool prepare_load(LoaderFunction function, DiskAccess access) {
+bool prepare_load(LoaderFunction function, PreparedLoad& into, DiskAccess access) {
     const auto kind = catalogue_of_function(function);
     if (!kind || *kind == CAT_PARAMETER_FILES) return false;
-    g_preparation.files.clear();
-    const bool ready = run_preparation(function, access);
+    into = PreparedLoad{};
+    const bool ready = run_preparation(function, into, access);
     // The checks are done: the last image checked is not held open while the
     // load runs (on Windows an open file can be neither replaced nor removed).
     image_reset();
-    g_preparation.load_ready = ready;
     // A failed system software or boot program stays refused until the page
     // is entered again; the other kinds keep their flag unless their list is empty.
     if (ready || *kind == CAT_SYSTEM_SOFTWARE || *kind == CAT_BOOT_PROGRAM) set_catalogue_ready(*kind, ready);
     return ready;
 }
 
-bool load_ready() { return g_preparation.load_ready; }
+bool update_execs_present() { return job_in_hand().load.update_execs_present; }
 
-void set_load_ready(bool ready) { g_preparation.load_ready = ready; }
+bool update_data_present() { return job_in_hand().load.update_data_present; }
 
-bool update_execs_present() { return g_preparation.update_execs_present; }
+const std::string& update_execs_path() { return job_in_hand().load.update_execs_path; }
 
-bool update_data_present() { return g_preparation.update_data_present; }
+const std::string& update_data_path() { return job_in_hand().load.update_data_path; }
 
-const std::string& update_execs_path() { return g_preparation.update_execs_path; }
-
-const std::string& update_data_path() { return g_preparation.update_data_path; }
-
-const std::vector<std::string>& prepared_files() { return g_preparation.files; }
-
-int64_t prepared_database_size() { return g_preparation.database_size; }
-
-int terrain_phase() { return g_preparation.terrain_phase; }
-
-void load_preparation_reset() { g_preparation = PreparationState{}; }
+const std::vector<std::string>& prepared_files() { return job_in_hand().load.files; }

@@ -3,7 +3,6 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/earlier_generation_files.h"
 #include "catalogue/file_listing.h"
-#include "catalogue/load_preparation.h"
 #include "catalogue/parameter_file.h"
 #include "catalogue/patterns.h"
 #include "catalogue/system_file_reader.h"
@@ -41,7 +40,6 @@ void catalogue_module_reset() {
     set_file_lister({});
     unit_names_reset();
     parameter_file_reset();
-    load_preparation_reset();
     earlier_generation_reset();
     system_image_reset();
 }

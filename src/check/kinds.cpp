@@ -87,9 +87,14 @@ constexpr std::array<CheckKind, 13> kinds{{
 std::span<const CheckKind> check_kinds() { return kinds; }
 
 bool check_found_candidate(const CheckKind& kind, const FoundFiles& found, int index) {
+    PreparedLoad prepared;
+    return check_found_candidate(kind, found, index, prepared);
+}
+
+bool check_found_candidate(const CheckKind& kind, const FoundFiles& found, int index, PreparedLoad& prepared) {
     if (kind.load != LF_NONE) {
         catalogue_choose(*catalogue_of_function(kind.load), index);
-        return prepare_load(kind.load, DiskAccess::read_only);
+        return prepare_load(kind.load, prepared, DiskAccess::read_only);
     }
     if (index < 0) {
         refuse(with_text("No file matches '%s'.", found.place), "htaws-check");

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "catalogue/job.h"
 #include "catalogue/loader_function.h"
 
 struct FoundFiles {
@@ -32,5 +33,7 @@ struct CheckKind {
 std::span<const CheckKind> check_kinds();
 // Checks the candidate at `index` of what `kind.find` found (-1: the kind has
 // none, which is refused) as a load would; each refusal goes to a message box.
+// A load's files prepared go to `prepared`.
+bool check_found_candidate(const CheckKind& kind, const FoundFiles& found, int index, PreparedLoad& prepared);
 bool check_found_candidate(const CheckKind& kind, const FoundFiles& found, int index);
 const CheckKind* find_check_kind(std::string_view name);

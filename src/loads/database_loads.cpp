@@ -45,7 +45,7 @@ int run_database_load(Link& link, Page page, const DatabaseTexts& texts, uint64_
         if (!stream) return prompt_and_end(page, texts.open_failed);
         const int64_t length = file_size(stream.get());
         if (length < 0) return prompt_and_end(page, texts.length_unknown);
-        const Candidate& candidate = catalogue_candidate(texts.catalogue, catalogue_chosen(texts.catalogue));
+        const Candidate& candidate = job_in_hand().load.candidate;
         ControlBlock block =
             database_control_block(step.file.unit_name, candidate.first_number, uint64_t(length), version);
         if (step.integrity_shown)

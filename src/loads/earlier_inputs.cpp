@@ -12,11 +12,11 @@
 #include "platform/page_result.h"
 
 namespace {
-// The database file the current-generation preparation checked last (the
-// data file of a terrain pair), else the earlier-generation choice.
+// The database file the current-generation preparation of the job checked
+// last (the data file of a terrain pair), else the earlier-generation choice.
 std::string database_choice(const std::string& earlier_choice) {
     const std::vector<std::string>& files = prepared_files();
-    return load_ready() && !files.empty() ? files.back() : earlier_choice;
+    return !files.empty() ? files.back() : earlier_choice;
 }
 
 std::string system_file_choice() {

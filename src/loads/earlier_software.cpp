@@ -2,6 +2,7 @@
 #include <span>
 #include <vector>
 
+#include "catalogue/job.h"
 #include "catalogue/system_file_reader.h"
 #include "link/commands.h"
 #include "link/serial.h"
@@ -10,7 +11,6 @@
 #include "loads/earlier_loads.h"
 #include "output/report.h"
 #include "output/status_shown.h"
-#include "setup/setup_page.h"
 #include "unit/configuration.h"
 #include "unit/identity.h"
 #include "platform/page_result.h"
@@ -20,7 +20,7 @@ namespace {
 constexpr std::size_t image_spare = 1024;
 
 bool configuration_saved(Link& link, Page page) {
-    const int read = read_configuration(link, page, software_backup_path());
+    const int read = read_configuration(link, page, job_in_hand().backup_file);
     if (link.abort_requested) {
         unit_close_port(link);
         return false;

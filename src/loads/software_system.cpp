@@ -20,7 +20,6 @@
 #include "output/report.h"
 #include "output/status_shown.h"
 #include "platform/paths.h"
-#include "setup/reset_mode_dialog.h"
 #include "unit/identity.h"
 #include "platform/page_result.h"
 #include "records/files_sent.h"
@@ -217,7 +216,8 @@ int finish(Link& link, LoadRun& run, bool scripts_sent) {
     show_operation_title(run.page, "System Software Load Complete");
     // A reset that could not be written leaves the technician to reset the
     // unit, as when none was chosen.
-    if (reset_mode() != -1 && reset_unit(link, run, reset_mode()) == 0) return 0;
+    const int mode = job_in_hand().reset_mode;
+    if (mode != -1 && reset_unit(link, run, mode) == 0) return 0;
     status_show("System software load complete\r\n");
     status_show("** When finished loading all files\r\n");
     status_show("** Reset instrument to activate new system software\r\n");
@@ -235,7 +235,7 @@ int load_system_software(Page page, Link& link) {
     const std::vector<std::string>& programs = prepared_files();
     if (!catalogue_ready(CAT_SYSTEM_SOFTWARE) || programs.size() != 3)
         return prompt_and_end(page, "No Loadable Program Image.\nTry again?");
-    const std::string& version = catalogue_candidate(CAT_SYSTEM_SOFTWARE, catalogue_chosen(CAT_SYSTEM_SOFTWARE)).version;
+    const std::string& version = job_in_hand().load.candidate.version;
     struct Planned {
         const ImageStep& step;
         std::string path;

@@ -51,25 +51,29 @@ void adopt_unit_number() {
     hand_unit_names_to_catalogue();
 }
 
-bool identify_for_setup(Link& link, Page page, const std::string& program_title) {
+UnitSeen identify_unit(Link& link) {
     unit_close_port(link);
     wait_responsive(link, 500);
-    const std::string model = detect_model(link, DETECT_FRESH);
-    const std::string caption =
-        program_title + (model.empty() ? "  --  NO INSTRUMENT DETECTED " : "  --  Setup for " + model);
+    UnitSeen unit{detect_model(link, DETECT_FRESH), false};
     // An earlier-generation unit and no unit both have no model text, yet set
     // the page up differently.
-    const std::string seen = g_model.earlier_unit_answered ? "(earlier generation)" : model;
-    const bool changed = seen != g_last_model_seen;
-    if (changed) {
+    const std::string seen = g_model.earlier_unit_answered ? "(earlier generation)" : unit.model;
+    unit.changed = seen != g_last_model_seen;
+    if (unit.changed) {
         g_last_model_seen = seen;
-        adjust_setup_for_model(page, model);
-        derive_unit_names(model);
-    } else if (!model.empty()) {
+        derive_unit_names(unit.model);
+    } else if (!unit.model.empty()) {
         adopt_unit_number();
     }
-    page_set_title(page, caption);
-    return changed;
+    return unit;
+}
+
+bool identify_for_setup(Link& link, Page page, const std::string& program_title) {
+    const UnitSeen unit = identify_unit(link);
+    if (unit.changed) adjust_setup_for_model(page, unit.model);
+    page_set_title(page, program_title + (unit.model.empty() ? "  --  NO INSTRUMENT DETECTED "
+                                                             : "  --  Setup for " + unit.model));
+    return unit.changed;
 }
 
 void setup_model_reset() { g_last_model_seen = no_model_seen; }

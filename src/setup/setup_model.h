@@ -7,10 +7,17 @@
 #include "link/link.h"
 #include "platform/pages.h"
 
-// Detects the model afresh and sets the caption; true when the model differs
-// from the one the page saw last (the page is then adjusted and the unit's
-// parameter file names derived again). A unit of the same model may be
-// another unit: its backup name and serial text are derived at every answer.
+struct UnitSeen {
+    std::string model;
+    bool changed = false;
+};
+// Detects the model afresh; changed when it differs from the one seen last
+// (the unit's parameter file names are then derived again). A unit of the
+// same model may be another unit: its backup name and serial text are
+// derived at every answer.
+UnitSeen identify_unit(Link& link);
+// The same for the page: sets its caption, and adjusts the page when the
+// model changed; true then.
 bool identify_for_setup(Link& link, Page page, const std::string& program_title);
 // Derives the unit's parameter file names for `model` and tells the catalogue
 // the unit's serial text and backup name, by which it offers the unit's backup.

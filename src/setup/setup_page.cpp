@@ -1,10 +1,10 @@
 #include "setup/setup_page.h"
 
+#include <algorithm>
+
 #include "catalogue/catalogue.h"
 #include "catalogue/earlier_generation_files.h"
-#include "catalogue/load_preparation.h"
 #include "catalogue/parameter_file.h"
-#include "catalogue/refusal.h"
 #include "catalogue/setup_entry.h"
 #include "catalogue/upload_settings.h"
 #include "catalogue/version_select.h"
@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "setup/job_preparation.h"
 #include "setup/reset_mode_dialog.h"
 #include "setup/setup_layout.h"
 #include "setup/setup_model.h"
@@ -39,12 +40,12 @@ struct SetupState {
     std::string program_title;
     LoaderFunction selected_function = LF_SYSTEM_SOFTWARE;
     LoaderFunction remembered_function = LF_SYSTEM_SOFTWARE;
-    LoaderFunction handed = LF_NONE;
+    // Where Next hands the prepared job, while the page runs.
+    Job* job = nullptr;
     // Read Configuration's file name as the technician typed or picked it;
     // empty while the page offers the unit's own backup name.
     std::string typed_parameter_name;
     std::string offered_parameter_name;
-    std::string configuration_path;
     std::string earlier_parameter_path;
     bool timer_work_running = false;
     // The page works with the catalogue once the unit's port has been found:
@@ -135,34 +136,44 @@ std::string offered_earlier_terrain() {
     return found.empty() ? std::string() : found.front();
 }
 
+std::vector<std::string> file_names(const std::vector<std::string>& paths) {
+    std::vector<std::string> names;
+    for (const std::string& path : paths) names.push_back(path.substr(path.find_last_of("\\/") + 1));
+    return names;
+}
+
 void choose_earlier_terrain(Page page) {
     const std::vector<std::string> files = earlier_terrain_files();
-    std::vector<std::string> names;
-    int initial = -1;
-    const std::string shown = control_text(page, ID_DATABASE_BOX);
-    for (const std::string& path : files) {
-        if (path == shown) initial = int(names.size());
-        names.push_back(path.substr(path.find_last_of("\\/") + 1));
-    }
-    const std::optional<int> chosen = run_list_select(std::move(names), initial);
+    const auto shown = std::find(files.begin(), files.end(), control_text(page, ID_DATABASE_BOX));
+    const int initial = shown == files.end() ? -1 : int(shown - files.begin());
+    const std::optional<int> chosen = run_list_select(file_names(files), initial);
     if (!chosen) return;
     set_earlier_terrain_data_file(files[std::size_t(*chosen)]);
     control_set_text(page, ID_DATABASE_BOX, files[std::size_t(*chosen)]);
 }
 
-void show_choice(Page page, LoaderFunction f) {
-    if (earlier_terrain_on_current_way(f)) return control_set_text(page, ID_DATABASE_BOX, offered_earlier_terrain());
+// The text the function's box offers, its list refreshed first; nothing for
+// a function without a box.
+std::optional<std::string> offer_choice(LoaderFunction f) {
+    if (earlier_terrain_on_current_way(f)) return offered_earlier_terrain();
     const auto kind = shown_catalogue(f);
-    if (!kind) return;
+    if (!kind) return std::nullopt;
     catalogue_refresh(*kind);
     if (f == LF_READ_CONFIG) {
         g_setup.offered_parameter_name = g_setup.typed_parameter_name.empty() ? unit_backup_name() : "";
-        control_set_text(page, ID_PARAMETER_BOX,
-                         g_setup.typed_parameter_name.empty() ? g_setup.offered_parameter_name
-                                                              : g_setup.typed_parameter_name);
-        return;
+        return g_setup.typed_parameter_name.empty() ? g_setup.offered_parameter_name : g_setup.typed_parameter_name;
     }
-    control_set_text(page, box_of(f), catalogue_display(*kind));
+    return catalogue_display(*kind);
+}
+
+void show_choice(Page page, LoaderFunction f) {
+    if (const auto text = offer_choice(f)) control_set_text(page, box_of(f), *text);
+}
+
+// The choice's text of the page's box.
+std::string& box_text(SetupChoice& choice, int box) {
+    if (box == ID_SYSTEM_BOX) return choice.system_file;
+    return box == ID_DATABASE_BOX ? choice.database_file : choice.parameter_file;
 }
 
 void enable_current_functions(Page page) {
@@ -226,6 +237,12 @@ void select_function(Link& link, Page page, LoaderFunction f) {
 }  // namespace
 
 namespace {
+void hand_over(Page page, std::variant<Job, Refusal> prepared) {
+    if (const Refusal* refusal = std::get_if<Refusal>(&prepared)) return show_refusal(*refusal);
+    *g_setup.job = std::move(std::get<Job>(prepared));
+    page_end(page, ID_SETUP_NEXT);
+}
+
 void show_version_select(Page page) {
     if (earlier_terrain_on_current_way(g_setup.selected_function)) return choose_earlier_terrain(page);
     const auto kind = catalogue_of_function(g_setup.selected_function);
@@ -284,74 +301,20 @@ void pick_earlier_file(Page page, int button) {
     }
 }
 
-// An over-long path is refused in a box: Next must not just do nothing.
-bool set_configuration_path(UploadSetting folder, const std::string& name) {
-    const std::string& folder_path = upload_setting(folder);
-    const auto path = path_join(folder_path, name);
-    if (!path) {
-        refuse(path_too_long_message(folder_path + path_separator + name));
-        return false;
-    }
-    g_setup.configuration_path = *path;
-    return true;
-}
-
-bool name_read_configuration_file(const std::string& name) {
-    return set_configuration_path(PRM_DIR, name) && set_parameter_file_name(name);
-}
-
-bool ready_current(Page page, LoaderFunction f) {
-    const std::string text = control_text(page, ID_PARAMETER_BOX);
-    switch (f) {
-        case LF_SYSTEM_SOFTWARE:
-            if (prepare_load(f) && choose_reset_mode(reset_mode_layout()) == -1) set_load_ready(false);
-            return load_ready();
-        case LF_TERRAIN:
-            if (earlier_terrain_on_current_way(f)) {
-                EarlierChoice choice{f, "", control_text(page, ID_DATABASE_BOX), ""};
-                choice.access = DiskAccess::read_only;
-                return earlier_check_next(choice);
-            }
-            return prepare_load(f);
-        case LF_OS_IMAGE:
-        case LF_BOOT_IMAGE:
-        case LF_AIRPORT:
-        case LF_OBSTACLE:
-        case LF_OVERLAY: return prepare_load(f);
-        case LF_READ_CONFIG: {
-            if (text != g_setup.offered_parameter_name) g_setup.typed_parameter_name = text;
-            return name_read_configuration_file(text.empty() ? unit_backup_name() : text);
-        }
-        case LF_WRITE_CONFIG: return set_configuration_path(PRM_DIR, text) && catalogue_found(CAT_PARAMETER_FILES);
-        case LF_HASS_CONFIG:
-        case LF_NO_GAMMA_CONFIG: return !text.empty() && set_configuration_path(*folder_of(f), text);
-        case LF_DOWNLOAD_RECORDING:
-        case LF_ERASE_RECORDING: return true;
-        default: return false;
-    }
-}
-
-bool ready_earlier(Page page) {
-    EarlierChoice choice{g_setup.selected_function, control_text(page, ID_SYSTEM_BOX),
-                         control_text(page, ID_DATABASE_BOX), control_text(page, ID_PARAMETER_BOX)};
-    for (LoaderFunction r : radios)
-        if (control_checked(page, r)) choice.function = r;
-    if (!earlier_check_next(choice)) return false;
-    g_setup.configuration_path = choice.parameter_file;
-    g_setup.handed = choice.function;
-    return true;
-}
-
 void next(Page page) {
     g_setup.remembered_function = g_setup.selected_function;
-    bool ready = false;
+    LoaderFunction f = g_setup.selected_function;
+    SetupChoice choice{g_setup.current_way, control_text(page, ID_SYSTEM_BOX), control_text(page, ID_DATABASE_BOX),
+                       control_text(page, ID_PARAMETER_BOX), false};
     if (g_setup.current_way) {
-        g_setup.handed = g_setup.selected_function;
-        ready = ready_current(page, g_setup.selected_function);
+        if (f == LF_READ_CONFIG && choice.parameter_file != g_setup.offered_parameter_name)
+            g_setup.typed_parameter_name = choice.parameter_file;
+        choice.parameter_file_named = !g_setup.typed_parameter_name.empty();
     } else {
-        ready = ready_earlier(page);
+        for (LoaderFunction r : radios)
+            if (control_checked(page, r)) f = r;
     }
-    if (ready) page_end(page, ID_SETUP_NEXT);
+    hand_over(page, prepare(f, choice));
 }
 
 void reset_unit(Link& link, Page page) {
@@ -427,9 +390,7 @@ void on_command(Link& link, Page page, int id) {
             status_show("Existing program ...\r\n");
             unit_close_port(link);
             return page_end(page, 0);
-        case LF_BLOCK_TEST:
-            g_setup.handed = LF_BLOCK_TEST;
-            return page_end(page, ID_SETUP_NEXT);
+        case LF_BLOCK_TEST: return hand_over(page, prepare(LF_BLOCK_TEST, {.current_way = g_setup.current_way}));
         case ID_FOLDER_BROWSE: return browse_for_folder(page);
         case ID_SYSTEM_BROWSE:
         case ID_DATABASE_BROWSE:
@@ -464,7 +425,7 @@ void setup_page_start(std::string top_directory, std::string legal_text, std::st
     g_model.start_directory = g_setup.top_directory;
 }
 
-int DoSetup(Link& link) {
+int DoSetup(Link& link, Job& job) {
     log_write("... DoSetup()");
     g_setup.link = &link;
     unit_close_port(link);
@@ -473,32 +434,42 @@ int DoSetup(Link& link) {
         catalogue_setup_entry(g_setup.top_directory);
     else
         earlier_preselect(g_setup.top_directory);
+    g_setup.job = &job;
+    struct Leaving {
+        ~Leaving() { g_setup.job = nullptr; }
+    } leaving;
     return page_run(setup_page_layout(), setup_handler);
 }
 
-bool setup_adopt_unit() {
-    if (g_unit.unit_generation != current_generation) return true;
-    adopt_unit_number();
-    if (!g_setup.current_way) return true;
-    switch (g_setup.handed) {
-        case LF_SYSTEM_SOFTWARE:
-        case LF_OS_IMAGE:
-        case LF_BOOT_IMAGE: return prepare_backup_file();
-        case LF_READ_CONFIG: {
-            if (!g_setup.typed_parameter_name.empty()) return true;
-            catalogue_scan(CAT_PARAMETER_FILES, upload_setting(PRM_DIR));
-            return name_read_configuration_file(unit_backup_name());
-        }
-        default: return true;
+SetupChoice setup_choice_without_page(Link& link, LoaderFunction function) {
+    unit_close_port(link);
+    g_setup.current_way = true;
+    catalogue_setup_entry(g_setup.top_directory);
+    identify_unit(link);
+    SetupChoice choice{.current_way = true};
+    for (LoaderFunction f : {g_setup.remembered_function, function}) {
+        g_setup.selected_function = f;
+        write_upload_config(g_setup.top_directory);
+        if (const auto text = offer_choice(f)) box_text(choice, box_of(f)) = *text;
     }
+    return choice;
 }
 
-LoaderFunction handed_function() { return g_setup.handed; }
-void set_handed_function(LoaderFunction function) { g_setup.handed = function; }
-const std::string& configuration_file_path() { return g_setup.configuration_path; }
+std::optional<std::vector<std::string>> setup_select_items(LoaderFunction function) {
+    if (earlier_terrain_on_current_way(function)) return file_names(earlier_terrain_files());
+    const auto kind = catalogue_of_function(function);
+    if (!kind) return std::nullopt;
+    return version_select_items(*kind);
+}
 
-const std::string& software_backup_path() {
-    return g_setup.current_way ? parameter_file_path() : g_setup.configuration_path;
+void setup_select_item(LoaderFunction function, int line, SetupChoice& choice) {
+    if (earlier_terrain_on_current_way(function)) {
+        const std::vector<std::string> files = earlier_terrain_files();
+        set_earlier_terrain_data_file(files[std::size_t(line)]);
+        choice.database_file = files[std::size_t(line)];
+        return;
+    }
+    box_text(choice, box_of(function)) = version_select_finish(*catalogue_of_function(function), line);
 }
 
 void setup_page_reset() {

@@ -100,7 +100,8 @@ std::string last_line(const std::string& text) {
 bool load_goes_on(LoaderFunction function, int index, const std::string& top) {
     catalogue_read_only_entry(top);
     catalogue_choose(*catalogue_of_function(function), index);
-    if (!prepare_load(function, DiskAccess::read_only)) return false;
+    PreparedLoad prepared;
+    if (!prepare_load(function, prepared, DiskAccess::read_only)) return false;
     Link link;
     link.port_found = true;
     return validate_unit(link, function) == RESULT_NEXT;

@@ -6,13 +6,17 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/splash.h"
 #include "app/startup.h"
 #include "app/wizard_fixture.h"
 #include "catalogue/loader_function.h"
+#include "catalogue/setup_entry.h"
+#include "catalogue/upload_settings.h"
 #include "platform/paths.h"
+#include "setup/job_preparation.h"
 #include "setup/setup_layout.h"
 #include "support/scripted_pages.h"
 #include "support/scripted_window.h"
@@ -200,6 +204,44 @@ TEST_F(WizardTest, SetupPageRefusesAnOverLongParameterPathInABox) {
                              tech::click(ID_SETUP_NEXT), tech::click(ID_SETUP_EXIT)});
     run_wizard(std::time(nullptr), link);
     EXPECT_EQ(page_runs().back().template_id, SETUP_PAGE);
+}
+
+// Next's checks without the page: a refusal comes back with its boxes, logged
+// but not shown (the page or the command line shows them), a choice that
+// passes as the job the pages after it run.
+TEST_F(WizardTest, PrepareHandsBackTheJobOrTheRefusalUnshown) {
+    catalogue_setup_entry(dir.path());
+    const std::string obstacles = "No loadable obstacles found in: '" + upload_setting(OBS_DIR) + "'.";
+    struct Case {
+        LoaderFunction function;
+        const char* parameter_file;
+        std::vector<std::string> refused;  // the boxes' texts; none with `ready`
+        bool ready;
+    };
+    const Case cases[] = {
+        {LF_OBSTACLE, "", {obstacles}, false},
+        {LF_HASS_CONFIG, "", {}, false},
+        {LF_READ_CONFIG, "mine.dat", {}, true},
+        {LF_ERASE_RECORDING, "", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.function);
+        const std::variant<Job, Refusal> prepared =
+            prepare(c.function, {.current_way = true, .parameter_file = c.parameter_file});
+        ASSERT_EQ(std::holds_alternative<Job>(prepared), c.ready);
+        if (const Job* job = std::get_if<Job>(&prepared)) {
+            EXPECT_EQ(job->function, c.function);
+            if (c.function == LF_READ_CONFIG) {
+                EXPECT_EQ(job->parameter_file, upload_setting(PRM_DIR) + path_separator + c.parameter_file);
+            }
+            continue;
+        }
+        std::vector<std::string> refused;
+        for (const RefusalBox& box : std::get<Refusal>(prepared).boxes) refused.push_back(box.text);
+        EXPECT_EQ(refused, c.refused);
+        for (const std::string& text : c.refused) EXPECT_TRUE(log_text().find(text) != std::string::npos) << text;
+    }
+    EXPECT_TRUE(script_boxes().empty());
 }
 
 TEST(SetupLayout, FolderBoxIsLabelledAsThePickerItOpens) {

@@ -149,10 +149,10 @@ TEST_F(TransferPage, RunsTheProcedureOfTheFunctionForTheUnitAtHand) {
         g_ran = {};
         pages_reset();
         unit_seen(c.generation, c.p_table_valid, c.port_found);
-        set_handed_function(c.function);
+        job.function = c.function;
         // The stand-ins do not end the page: it waits for the technician.
         script_page(TRANSFER_PAGE, {tech::wait(1500), tech::hover(), tech::escape()});
-        EXPECT_EQ(DoTransfer(link), 0);
+        EXPECT_EQ(DoTransfer(link, job), 0);
         const std::vector<TransferProcedure> expected =
             c.runs ? std::vector<TransferProcedure>{c.runs} : std::vector<TransferProcedure>{};
         EXPECT_EQ(g_ran.procedures, expected);
@@ -167,8 +167,8 @@ TEST_F(TransferPage, WithoutTheLinkTheProgramQuits) {
     unit_seen(4, true, true);
     link.port_found = false;
     script_expect_box("Could not open USB port", "Quitting");
-    set_handed_function(LF_READ_CONFIG);
-    EXPECT_EQ(DoTransfer(link), 0);
+    job.function = LF_READ_CONFIG;
+    EXPECT_EQ(DoTransfer(link, job), 0);
     EXPECT_NE(log_text().find("... DoTransfer()\nCould not open USB port\n"), std::string::npos) << log_text();
 }
 
@@ -191,11 +191,11 @@ TEST_F(TransferPage, EarlierTerrainLoadSendsItsDataOnlyAfterACompletedHeader) {
         g_ran = {};
         g_ran.results = {{load_terrain_serial_header, c.header_result}, {load_terrain_serial_data, c.data_result}};
         unit_seen(1, true, true);
-        set_handed_function(LF_TERRAIN);
+        job.function = LF_TERRAIN;
         script_page(TRANSFER_PAGE, {tech::wait(1500), tech::escape()});
-        DoTransfer(link);
+        DoTransfer(link, job);
         EXPECT_EQ(g_ran.procedures, c.runs);
-        EXPECT_EQ(handed_function(), c.left);
+        EXPECT_EQ(job.function, c.left);
     }
 }
 
@@ -224,9 +224,9 @@ TEST_F(TransferPage, EarlierGenerationProceduresWriteThroughThePort) {
         SimUnit& sim = attach_unit(config);
         replace_procedures({{c.procedure, sends_a_baud_command}});
         unit_seen(c.generation, true, true);
-        set_handed_function(c.function);
+        job.function = c.function;
         script_page(TRANSFER_PAGE, {tech::wait(1500), tech::escape()});
-        DoTransfer(link);
+        DoTransfer(link, job);
         EXPECT_EQ(g_staging_was_open, c.through_port);
         EXPECT_EQ(sim.transcript_text().find("> BR 57600") != std::string::npos, c.through_port)
             << sim.transcript_text();
@@ -265,13 +265,13 @@ TEST_F(TransferPage, TheTechnicianIsAskedAfterAReplyTheProcedureCannotTake) {
         replace_procedures({{load_block_test, judges_a_reply}});
         g_reply_case = &c;
         unit_seen(4, true, true);
-        set_handed_function(LF_BLOCK_TEST);
+        job.function = LF_BLOCK_TEST;
         if (c.box)
             script_expect_box(c.box, "Error", c.answer);
         else
             script_page(TRANSFER_PAGE, {tech::wait(1500), tech::check([] { EXPECT_TRUE(sim_port_is_open()); }),
                                         tech::escape()});
-        EXPECT_EQ(DoTransfer(link), c.page_result);
+        EXPECT_EQ(DoTransfer(link, job), c.page_result);
         EXPECT_TRUE(page_control(TRANSFER_PAGE, ID_STATUS_BOX).text.ends_with(c.shown))
             << page_control(TRANSFER_PAGE, ID_STATUS_BOX).text;
         EXPECT_FALSE(sim_port_is_open());

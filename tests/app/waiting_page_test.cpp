@@ -40,11 +40,11 @@ protected:
 };
 
 TEST_F(WaitingPage, RetriesTheSearchThenCancelReturnsToSetup) {
-    set_handed_function(LF_READ_CONFIG);
+    job.function = LF_READ_CONFIG;
     script_expect_box(not_found, "Error", BOX_RETRY);
     script_expect_box(not_found, "Error", BOX_RETRY);
     script_expect_box(not_found, "Error", BOX_CANCEL);
-    EXPECT_EQ(DoWaiting(link), 1000);
+    EXPECT_EQ(DoWaiting(link, job), 1000);
     EXPECT_TRUE(link.abort_requested);
     const std::string log = log_text();
     EXPECT_EQ(count_of(log, "looking for USB...\n"), 3) << log;
@@ -53,17 +53,17 @@ TEST_F(WaitingPage, RetriesTheSearchThenCancelReturnsToSetup) {
 }
 
 TEST_F(WaitingPage, AfterTenSearchesTheOpenQuestionIsAsked) {
-    set_handed_function(LF_READ_CONFIG);
+    job.function = LF_READ_CONFIG;
     for (int i = 0; i < 10; ++i) script_expect_box(not_found, "Error", BOX_RETRY);
     script_expect_box(not_opened, "Error", BOX_CANCEL);
-    EXPECT_EQ(DoWaiting(link), 1000);
+    EXPECT_EQ(DoWaiting(link, job), 1000);
     EXPECT_EQ(count_of(log_text(), "looking for USB...\n"), 10);
 }
 
 TEST_F(WaitingPage, FoundUnitPassesToTheTransferPageByItself) {
     attach_unit();
-    set_handed_function(LF_READ_CONFIG);
-    EXPECT_EQ(DoWaiting(link), 1001);
+    job.function = LF_READ_CONFIG;
+    EXPECT_EQ(DoWaiting(link, job), 1001);
     EXPECT_TRUE(script_boxes().empty());
     EXPECT_FALSE(page_control(WAITING_PAGE, ID_NEXT).visible) << "the technician does nothing here";
     const std::string log = log_text();
@@ -77,8 +77,8 @@ TEST_F(WaitingPage, TheUnitWhoseTablesWereReadNamesTheBackup) {
     swapped.p_table.unit_number = 0x0badcafe;
     attach_unit(swapped);
     set_unit_names({"12345678", "Params_SN12345678.dat"});
-    set_handed_function(LF_DOWNLOAD_RECORDING);
-    EXPECT_EQ(DoWaiting(link), 1001);
+    job.function = LF_DOWNLOAD_RECORDING;
+    EXPECT_EQ(DoWaiting(link, job), 1001);
     EXPECT_EQ(unit_names().serial_text, "0badcafe");
     EXPECT_EQ(unit_names().default_backup_name, "Params_SN0badcafe.dat");
 }
@@ -87,10 +87,10 @@ TEST_F(WaitingPage, UnreadableTablesAreReportedAndThePageStays) {
     SimConfig config;
     config.faults.unanswered = {"QP"};
     attach_unit(config);
-    set_handed_function(LF_READ_CONFIG);
+    job.function = LF_READ_CONFIG;
     script_expect_box("Could not get configuration information from unit", "Loader Error");
     script_page(WAITING_PAGE, {tech::wait(60000), tech::close()});
-    EXPECT_EQ(DoWaiting(link), 0) << "the page waited until it was closed";
+    EXPECT_EQ(DoWaiting(link, job), 0) << "the page waited until it was closed";
     EXPECT_TRUE(has(log_text(), "Could not get configuration information from unit\n"));
 }
 
@@ -100,14 +100,14 @@ TEST_F(WaitingPage, SilentUnitIsNamedWithItsPortAndTheAttempts) {
     SimConfig config;
     config.faults.silent = true;
     attach_unit(config);
-    set_handed_function(LF_READ_CONFIG);
+    job.function = LF_READ_CONFIG;
     const char* const reason = "The unit on sim did not answer after 20 attempts.";
     script_page(WAITING_PAGE, {tech::wait(60000), tech::check([reason] {
                                    EXPECT_EQ(page_control(WAITING_PAGE, ID_WAITING_TEXT).text,
                                              std::string("  ") + reason);
                                }),
                                tech::close()});
-    EXPECT_EQ(DoWaiting(link), 0);
+    EXPECT_EQ(DoWaiting(link, job), 0);
     EXPECT_TRUE(log_text().ends_with(std::string(reason) + "\n")) << log_text();
 }
 
@@ -137,9 +137,9 @@ TEST_F(WaitingPage, MismatchedDatabaseAsksWhetherToReturnOrQuit) {
     for (const Case& c : cases) {
         for (const int answer : {BOX_YES, BOX_NO}) {
             SCOPED_TRACE(std::string(c.told) + (answer == BOX_YES ? " / Yes" : " / No"));
-            set_handed_function(c.function);
+            job.function = c.function;
             script_expect_box(std::string(c.told) + "\r\n" + c.last_line, "Error", answer);
-            EXPECT_EQ(DoWaiting(link), answer == BOX_YES ? 1000 : 0);
+            EXPECT_EQ(DoWaiting(link, job), answer == BOX_YES ? 1000 : 0);
             EXPECT_EQ(link.abort_requested, answer == BOX_NO);
             EXPECT_TRUE(has(log_text(), std::string(c.told) + "\n")) << "logged without its last line";
             EXPECT_EQ(script_pending(), 0u);
@@ -166,8 +166,8 @@ TEST_F(WaitingPage, MatchingDatabaseIsLoggedAndPasses) {
     attach_unit(config);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.logged);
-        set_handed_function(c.function);
-        EXPECT_EQ(DoWaiting(link), 1001);
+        job.function = c.function;
+        EXPECT_EQ(DoWaiting(link, job), 1001);
         EXPECT_TRUE(has(log_text(), c.logged));
     }
     EXPECT_TRUE(script_boxes().empty());

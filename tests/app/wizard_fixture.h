@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/job.h"
 #include "link/link.h"
 #include "sim/sim_unit.h"
 #include "support/temp_dir.h"
@@ -31,6 +32,8 @@ protected:
     // The link of the run; start_run makes it new.
     Link link;
     std::unique_ptr<SimUnit> unit;
+    // The job the pages a test runs hand on, as the page loop's.
+    Job job;
     // Set by a test that provokes the unit's anomalies on purpose, too many
     // to declare one by one (a fault injected in the middle of a load).
     bool anomalies_allowed = false;

@@ -34,6 +34,8 @@ protected:
         CatalogueTest::SetUp();
         set_unit_names({"0000abcd", "Params_SN0000abcd.dat"});
     }
+    // What the last preparation prepared.
+    PreparedLoad prepared;
     std::string path(const std::string& folder_name, const std::string& name) const {
         return folder(folder_name) + path_separator + name;
     }
@@ -51,7 +53,7 @@ protected:
     bool prepare(LoaderFunction function, const std::vector<Box>& boxes) {
         enter();
         for (const Box& box : boxes) script_expect_box(box.text, box.caption);
-        const bool ready = prepare_load(function);
+        const bool ready = prepare_load(function, prepared);
         const auto& shown = script_boxes();
         EXPECT_EQ(shown.size(), boxes.size());
         for (std::size_t i = 0; i < std::min(shown.size(), boxes.size()); ++i) {
@@ -59,7 +61,6 @@ protected:
             EXPECT_EQ(shown[i].buttons, BoxButtons::ok) << shown[i].text;
             EXPECT_NE(log_text().find(boxes[i].text), std::string::npos) << "logged: " << boxes[i].text;
         }
-        EXPECT_EQ(ready, load_ready());
         return ready;
     }
 };
@@ -107,7 +108,7 @@ TEST_F(PreparationTest, SystemSoftwareChecksEachProgramInTurn) {
         EXPECT_EQ(prepare(LF_SYSTEM_SOFTWARE, boxes), boxes.empty());
         EXPECT_EQ(catalogue_ready(CAT_SYSTEM_SOFTWARE), boxes.empty());
         if (boxes.empty()) {
-            EXPECT_EQ(prepared_files(), (std::vector<std::string>{path(pgm, main_name), path(pgm, io_name),
+            EXPECT_EQ(prepared.files, (std::vector<std::string>{path(pgm, main_name), path(pgm, io_name),
                                                                   path(pgm, start_name)}));
         }
     }
@@ -146,9 +147,9 @@ TEST_F(PreparationTest, UpdateCompanionsNeverBlockTheLoad) {
         if (!c.execs.empty()) put(pgm, "update_execs_" + version, 1, c.execs);
         if (!c.data.empty()) put(pgm, "update_data_" + version, 1, c.data);
         EXPECT_TRUE(prepare(LF_SYSTEM_SOFTWARE, c.boxes));
-        EXPECT_EQ(update_execs_present(), c.execs_present);
-        EXPECT_EQ(update_data_present(), c.data_present);
-        EXPECT_EQ(update_execs_path(), c.execs_present ? path(pgm, "update_execs_" + version) : "");
+        EXPECT_EQ(prepared.update_execs_present, c.execs_present);
+        EXPECT_EQ(prepared.update_data_present, c.data_present);
+        EXPECT_EQ(prepared.update_execs_path, c.execs_present ? path(pgm, "update_execs_" + version) : "");
     }
 }
 
@@ -175,7 +176,7 @@ TEST_F(PreparationTest, EmptyCataloguesAreRefusedWithTheirFolder) {
         EXPECT_FALSE(prepare(c.function, {{fill(c.form, folder(c.folder))}}));
         EXPECT_FALSE(catalogue_ready(c.kind));
     }
-    EXPECT_FALSE(prepare_load(LF_READ_CONFIG)) << "no files to prepare";
+    EXPECT_FALSE(prepare_load(LF_READ_CONFIG, prepared)) << "no files to prepare";
 }
 
 TEST_F(PreparationTest, BackupGoesToThisUnitsOwnFileAndLeavesItIntact) {
@@ -221,7 +222,7 @@ TEST_F(PreparationTest, OsAndBootImagesNeedOnlyAValidHeader) {
     put_os(IMAGE_OS);
     EXPECT_TRUE(prepare(LF_OS_IMAGE, {}));
     EXPECT_TRUE(catalogue_ready(CAT_OS_IMAGES));
-    EXPECT_EQ(prepared_files(), (std::vector<std::string>{path(pgm, "uImage_5.hhf"), path(pgm, "foo_dtb_5.hhf"),
+    EXPECT_EQ(prepared.files, (std::vector<std::string>{path(pgm, "uImage_5.hhf"), path(pgm, "foo_dtb_5.hhf"),
                                                           path(pgm, "ubi_img_5.hhf")}));
     image_reset();
     put_os(IMAGE_SYSTEM_PROGRAM);
@@ -260,15 +261,15 @@ TEST_F(PreparationTest, TerrainReadsHeaderThenData) {
         if (c.break_info || c.break_data)
             boxes.push_back({fill("Could not read terrain header file '%s'.", c.break_info ? info_path : data_path)});
         EXPECT_EQ(prepare(LF_TERRAIN, boxes), boxes.empty());
-        EXPECT_EQ(terrain_phase(), 0);
-        EXPECT_EQ(prepared_files(), (std::vector<std::string>{info_path, data_path}));
+        EXPECT_EQ(prepared.terrain_phase, 0);
+        EXPECT_EQ(prepared.files, (std::vector<std::string>{info_path, data_path}));
     }
 }
 
 TEST_F(PreparationTest, AirportFileIsVerifiedAndItsSizeKept) {
     put("Airport Files", "61734-NDB-2301-00017.bin", 1, build_map_file({}));
     EXPECT_TRUE(prepare(LF_AIRPORT, {}));
-    EXPECT_EQ(prepared_database_size(), 3000);
+    EXPECT_EQ(prepared.database_size, 3000);
 
     std::string broken = build_map_file({});
     flip_byte(broken, 400);

@@ -1,6 +1,7 @@
 #include "faults/fault_rows.h"
 
 #include <filesystem>
+#include <variant>
 
 #include "app/page_loop.h"
 #include "app/transfer_page.h"
@@ -72,10 +73,11 @@ void earlier_software(const TempDir& top, SimConfig& unit) {
 
 // The earlier-generation setup page's Next with the technician's typed file,
 // then the pages that follow it.
-void typed_on_earlier_setup(LoaderFunction function, const EarlierChoice& choice, Link& link) {
-    if (!earlier_check_next(choice)) return;
-    set_handed_function(function);
-    if (DoWaiting(link) == RESULT_NEXT) DoTransfer(link);
+void typed_on_earlier_setup(LoaderFunction function, const SetupChoice& choice, Link& link) {
+    std::variant<Job, Refusal> prepared = prepare(function, choice);
+    if (const Refusal* refusal = std::get_if<Refusal>(&prepared)) return show_refusal(*refusal);
+    Job& job = std::get<Job>(prepared);
+    if (DoWaiting(link, job) == RESULT_NEXT) DoTransfer(link, job);
 }
 // The system file typed on the earlier-generation setup page, which the unit
 // was not found for.
@@ -83,11 +85,12 @@ void start_earlier_software(const TempDir& top, Link& link) {
     setup_page_start(top.path(), "", "Uploader");
     script_page(SETUP_PAGE, {tech::click(LF_SYSTEM_SOFTWARE), tech::type(ID_SYSTEM_BOX, top.file("System Files/unit.hex")),
                              tech::click(ID_SETUP_NEXT)});
-    if (DoSetup(link) == ID_SETUP_NEXT && DoWaiting(link) == RESULT_NEXT) DoTransfer(link);
+    Job job;
+    if (DoSetup(link, job) == ID_SETUP_NEXT && DoWaiting(link, job) == RESULT_NEXT) DoTransfer(link, job);
 }
 void start_earlier_terrain(const TempDir& top, Link& link) {
     setup_page_start(top.path(), "", "Uploader");
-    typed_on_earlier_setup(LF_TERRAIN, {LF_TERRAIN, "", top.file("Terrain Files/t1_tdata.bin"), ""}, link);
+    typed_on_earlier_setup(LF_TERRAIN, {.database_file = top.file("Terrain Files/t1_tdata.bin")}, link);
 }
 // A set the board 0x34029FFF runs: identifier 0x3400 without the variant mark.
 void system_software(const TempDir& top, SimConfig& unit) {

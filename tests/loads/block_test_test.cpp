@@ -45,9 +45,9 @@ protected:
         EXPECT_TRUE(locate_unit_port(link));
         g_unit.unit_generation = generation;
         link.port_found = true;
-        set_handed_function(LF_BLOCK_TEST);
+        job.function = LF_BLOCK_TEST;
         script_page(TRANSFER_PAGE, std::move(actions));
-        return DoTransfer(link);
+        return DoTransfer(link, job);
     }
 
     std::string status() const { return page_control(TRANSFER_PAGE, ID_STATUS_BOX).text; }

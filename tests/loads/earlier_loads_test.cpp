@@ -83,7 +83,7 @@ protected:
         setup_page_start(dir.path(), "", "Uploader");
         actions.push_back(tech::click(ID_SETUP_NEXT));
         script_page(SETUP_PAGE, std::move(actions));
-        ASSERT_EQ(DoSetup(link), ID_SETUP_NEXT);
+        ASSERT_EQ(DoSetup(link, job), ID_SETUP_NEXT);
     }
 
     // What the earlier-generation setup page's Next does with the technician's
@@ -91,7 +91,7 @@ protected:
     // disabled while no model is detected, as on an earlier unit).
     void choose_database(LoaderFunction function, const std::string& path) {
         ASSERT_TRUE(earlier_check_next({function, "", path, ""}));
-        set_handed_function(function);
+        job.function = function;
     }
 
     // What the waiting page leaves for the transfer page with this unit; the
@@ -105,10 +105,10 @@ protected:
         std::copy(p_table.begin(), p_table.end(), g_unit.tables.p_table.bytes.begin());
         link.port_found = true;
         script_page(TRANSFER_PAGE, std::move(actions));
-        const LoaderFunction function = handed_function();
+        const LoaderFunction function = job.function;
         run_record_begins(link);
-        const int result = DoTransfer(link);
-        run_record_ends(link, function);
+        const int result = DoTransfer(link, job);
+        run_record_ends(link, function, job);
         return result;
     }
 
@@ -300,7 +300,7 @@ TEST_F(EarlierTerrain, HeaderThenDataInChunksOfTwoMebibytesWithTheLastPadded) {
     const std::string text = status();
     EXPECT_TRUE(has(text, "Load terrain header, 300 bytes\r\nLoad terrain header complete\r\n"));
     EXPECT_TRUE(has(text, "Load terrain data, 5000000 bytes\r\nLoad terrain data complete\r\n"));
-    EXPECT_EQ(handed_function(), LF_TERRAIN_DATA);
+    EXPECT_EQ(job.function, LF_TERRAIN_DATA);
     // Each file whole, without the padding of its last chunk.
     EXPECT_EQ(recorded_files(), (std::vector<std::string>{file_line(earlier_terrain_header_file(), 300, final_checksum(header)),
                                                           file_line(path, 5000000, final_checksum(data))}));
@@ -366,7 +366,7 @@ TEST_F(EarlierTerrain, AFailedHeaderSendsNoData) {
     EXPECT_EQ(transfer(), 0);
     EXPECT_FALSE(has(sim.transcript_text(), "ZT")) << sim.transcript_text();
     EXPECT_TRUE(sim.loads().empty());
-    EXPECT_EQ(handed_function(), LF_TERRAIN);
+    EXPECT_EQ(job.function, LF_TERRAIN);
 }
 
 TEST_F(EarlierTerrain, FileErrorsAreShownInTheirOwnBoxAndTheLoadStartsOverNextTime) {
@@ -396,7 +396,7 @@ TEST_F(EarlierTerrain, FileErrorsAreShownInTheirOwnBoxAndTheLoadStartsOverNextTi
         EXPECT_EQ(transfer(), 0) << "the page stays open after the box";
         EXPECT_EQ(sim.loads().size(), 1u) << "the header was written, no data";
         EXPECT_FALSE(has(sim.transcript_text(), "ZT"));
-        EXPECT_EQ(handed_function(), LF_TERRAIN);
+        EXPECT_EQ(job.function, LF_TERRAIN);
     }
 }
 
@@ -428,7 +428,7 @@ TEST_F(EarlierSoftware, ControlBlockThenBlocksFromOffset256WithoutReplies) {
     EXPECT_TRUE(load.accepted) << load.verdict;
     EXPECT_EQ(load.control_block, bytes_of(image, 0, 256));
     EXPECT_EQ(std::vector<uint8_t>(load.data.begin() + 256, load.data.end()), bytes_of(image, 256));
-    EXPECT_TRUE(std::filesystem::exists(configuration_file_path())) << "the configuration is backed up first";
+    EXPECT_TRUE(std::filesystem::exists(job.parameter_file)) << "the configuration is backed up first";
     EXPECT_TRUE(has(status(), "Load system software, 272 bytes\r\n"));
     EXPECT_TRUE(has(status(), "System software load complete\r\n"));
     // The checksum of the bytes after the control block, which the control block handed the unit.
@@ -513,8 +513,8 @@ TEST_F(EarlierLoads, InputsArePreparedWhenTheSetupPageTookTheCurrentWay) {
     ASSERT_EQ(sim.loads().size(), 1u) << sim.transcript_text();
     EXPECT_TRUE(sim.loads()[0].accepted);
     EXPECT_EQ(std::vector<uint8_t>(sim.loads()[0].data.begin() + 256, sim.loads()[0].data.end()), bytes_of(data));
-    ASSERT_EQ(prepared_files().size(), 1u);
-    EXPECT_EQ(recorded_files(), std::vector<std::string>{file_line(prepared_files()[0], 2000, final_checksum(data))})
+    ASSERT_EQ(job.load.files.size(), 1u);
+    EXPECT_EQ(recorded_files(), std::vector<std::string>{file_line(job.load.files[0], 2000, final_checksum(data))})
         << "the prepared file once, as sent";
 }
 
@@ -584,7 +584,7 @@ TEST_F(EarlierSoftware, ImageReadOnTheCurrentWayIsTestedAgainstTheUnit) {
     SimUnit& sim = earlier_unit();
     sim.config().p_table.hardware_id = be32_at(image, 248) ^ 0x01000000;  // another board
     setup_page_start(dir.path(), "", "Uploader");
-    set_handed_function(LF_SYSTEM_SOFTWARE);
+    job.function = LF_SYSTEM_SOFTWARE;
     script_expect_box("Software to be loaded is not compatible with attached unit.\nCould not load this system software file",
                       "Loader Version Error");
     transfer();
@@ -600,9 +600,11 @@ TEST_F(EarlierSoftware, OnTheCurrentWayTheBackupGoesToTheUnitsOwnParameterFile) 
     link.current_link_seen = true;
     setup_page_start(dir.path(), "", "Uploader");
     script_page(SETUP_PAGE, {tech::click(ID_SETUP_EXIT)});
-    DoSetup(link);
+    DoSetup(link, job);
     ASSERT_TRUE(prepare_backup_file());
-    set_handed_function(LF_SYSTEM_SOFTWARE);
+    job.function = LF_SYSTEM_SOFTWARE;
+    job.current_way = true;
+    job.backup_file = parameter_file_path();
     EXPECT_EQ(transfer(), 0);
     ASSERT_EQ(unit->loads().size(), 1u) << unit->transcript_text();
     EXPECT_TRUE(unit->loads()[0].accepted);
@@ -613,7 +615,7 @@ TEST_F(EarlierSoftware, OnTheCurrentWayTheBackupGoesToTheUnitsOwnParameterFile) 
 TEST_F(EarlierSoftware, WithoutAnImageAnywhereTheSetupPageIsAskedFor) {
     earlier_unit();
     setup_page_start(dir.path(), "", "Uploader");
-    set_handed_function(LF_SYSTEM_SOFTWARE);
+    job.function = LF_SYSTEM_SOFTWARE;
     script_expect_box("Need to select Program file name before proceeding", "Error");
     EXPECT_EQ(transfer({}), 1000);
     EXPECT_TRUE(unit->loads().empty());
@@ -631,7 +633,7 @@ TEST_F(EarlierTerrain, OnTheCurrentWayTheSetupPageOffersTheEarlierPair) {
     setup(true, {tech::click(LF_TERRAIN), tech::check([&] {
                      EXPECT_EQ(page_control(SETUP_PAGE, ID_DATABASE_BOX).text, folder + "t1_tdata.bin");
                  })});
-    EXPECT_EQ(handed_function(), LF_TERRAIN);
+    EXPECT_EQ(job.function, LF_TERRAIN);
     EXPECT_EQ(earlier_terrain_header_file(), folder + "t1_theader.bin");
     EXPECT_EQ(transfer({}), 1000) << status();
     ASSERT_EQ(sim.loads().size(), 2u) << sim.transcript_text();

@@ -73,9 +73,9 @@ protected:
         EXPECT_TRUE(locate_unit_port(link));
         g_unit.unit_generation = 4;
         link.port_found = true;
-        set_handed_function(function);
+        job.function = function;
         script_page(TRANSFER_PAGE, std::move(actions));
-        return DoTransfer(link);
+        return DoTransfer(link, job);
     }
 
     // A fresh page and an empty recordings folder for the next case of a table.

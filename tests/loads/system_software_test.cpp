@@ -140,7 +140,10 @@ protected:
     void start_load(ResetChoice reset, std::vector<TechAction> transfer = {}) {
         script_page(SETUP_PAGE, {tech::click(LF_SYSTEM_SOFTWARE), tech::click(ID_SETUP_NEXT)});
         script_page(RESET_MODE_DIALOG, {tech::click(reset.button)});
-        if (reset.mode == -1) transfer.insert(transfer.begin(), tech::check([] { reset_mode_reset(); }));
+        // Next takes no system software without a mode: the page loop's job
+        // is given none once the transfer page holds it.
+        if (reset.mode == -1)
+            transfer.insert(transfer.begin(), tech::check([] { const_cast<Job&>(job_in_hand()).reset_mode = -1; }));
         if (!transfer.empty()) script_page(TRANSFER_PAGE, std::move(transfer));
     }
     void run(bool back_to_setup) {
@@ -433,14 +436,14 @@ TEST_F(SystemSoftware, CommandsThatCannotBeWrittenAreNotReportedAsSent) {
 // The transfer page reached without a prepared set asks, and sends nothing.
 TEST_F(SystemSoftware, WithoutAPreparedSetNothingIsSent) {
     SimUnit& sim = board_unit();
-    set_handed_function(LF_SYSTEM_SOFTWARE);
+    job.function = LF_SYSTEM_SOFTWARE;
     ASSERT_TRUE(locate_unit_port(link));
     unit_close_port(link);
     g_unit.unit_generation = current_generation;
     g_unit.unit_hardware_id = board;
     link.port_found = true;
     script_expect_box("No Loadable Program Image.\nTry again?", "Error", BOX_NO);
-    EXPECT_EQ(DoTransfer(link), 0);
+    EXPECT_EQ(DoTransfer(link, job), 0);
     EXPECT_FALSE(has(sim.transcript_text(), "> RP")) << sim.transcript_text();
     EXPECT_FALSE(has(sim.transcript_text(), "> P\n")) << sim.transcript_text();
 }

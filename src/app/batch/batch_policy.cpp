@@ -1,45 +1,19 @@
 #include "app/batch/batch_policy.h"
 
 #include <string>
-#include <vector>
 
 #include "app/batch/batch_outcome.h"
 #include "app/batch/batch_output.h"
-#include "catalogue/load_preparation.h"
-#include "link/discovery.h"
-#include "link/serial.h"
 #include "loads/erase_dialog.h"
 #include "output/log.h"
 #include "platform/batch/batch_pages.h"
-#include "platform/ports.h"
 #include "setup/setup_layout.h"
 
 namespace {
 struct Policy {
     BatchOptions options;
-    // The run's link, whose search the setup step reads; none for a listing.
-    const Link* link = nullptr;
-    int setup_step = 0;
 };
 Policy g_policy;
-
-bool is_configuration(LoaderFunction f) {
-    return f == LF_READ_CONFIG || f == LF_WRITE_CONFIG || f == LF_HASS_CONFIG || f == LF_NO_GAMMA_CONFIG;
-}
-
-// The "Select" button of the function's box, for a load with a catalogue.
-int select_button(LoaderFunction f) {
-    switch (f) {
-        case LF_SYSTEM_SOFTWARE:
-        case LF_OS_IMAGE:
-        case LF_BOOT_IMAGE: return ID_SYSTEM_BROWSE;
-        case LF_TERRAIN:
-        case LF_AIRPORT:
-        case LF_OBSTACLE:
-        case LF_OVERLAY: return ID_DATABASE_BROWSE;
-        default: return 0;
-    }
-}
 
 // What the page says, for a run that ends on it.
 std::string page_text(Page page) {
@@ -47,91 +21,6 @@ std::string page_text(Page page) {
     for (const PageControl& c : page->controls)
         if (c.visible && c.decl.kind == ControlKind::static_text && !c.text.empty()) text += "\n" + c.text;
     return text;
-}
-
-// The port the search looked at, for a run that found no unit.
-std::string ports_searched() {
-    const std::string& only = g_policy.options.port;
-    std::string seen;
-    for (const PortInfo& port : list_serial_ports())
-        if (is_gadget_port(port) && (only.empty() || port.device == only))
-            seen += (seen.empty() ? "" : ", ") + port.device + " (" + port.description + ")";
-    if (seen.empty())
-        return only.empty() ? "No \"Gadget Serial\" port was found."
-                            : "No \"Gadget Serial\" port named " + only + " was found.";
-    return "Searched " + seen + ": no unit could be reached there.";
-}
-
-// The function, the file when one was named, then Next: each step once. A
-// page still open after Next refused it (and said why in a box). Without a
-// unit found at start nothing can run: the run ends as the waiting page would.
-BatchStep setup_step(Page page) {
-    const BatchOptions& o = g_policy.options;
-    switch (g_policy.setup_step++) {
-        case 0:
-            if (!g_policy.link || !g_policy.link->port_found) {
-                const std::string text = "Could not find USB device\nPlease check connections";
-                batch_output_line("[Error] " + text);
-                batch_outcome_fail(text + "\n" + ports_searched());
-                return BatchStep::stuck;
-            }
-            page_deliver(page, PageEvent::command, o.function);
-            return BatchStep::acted;
-        case 1:
-            if (o.file.empty()) return setup_step(page);
-            if (is_configuration(o.function)) {
-                control_set_text(page, ID_PARAMETER_BOX, o.file);
-                return BatchStep::acted;
-            }
-            if (const int button = select_button(o.function)) {
-                page_deliver(page, PageEvent::command, button);
-                return BatchStep::acted;
-            }
-            batch_outcome_fail("--file does not apply to " + std::string(batch_function_name(o.function)));
-            return BatchStep::stuck;
-        case 2:
-            // Units loaded side by side share the top-level directory: each
-            // backs its configuration up to its own parameter file (named by
-            // its serial text), never to the one the setup page offers them all.
-            if (!o.member_log.empty() && select_button(o.function) != 0 && !prepare_backup_file())
-                return BatchStep::stuck;
-            page_deliver(page, PageEvent::command, ID_SETUP_NEXT);
-            return BatchStep::acted;
-        default: return BatchStep::stuck;
-    }
-}
-
-// A candidate named exactly wins; otherwise the one candidate whose name
-// holds the text. Several such candidates are refused: loading one of them
-// would be a guess.
-BatchStep choose_version(Page page) {
-    const PageControl* list = page_find(page, ID_VERSION_LIST);
-    if (!list) return BatchStep::stuck;
-    const std::string& wanted = g_policy.options.file;
-    std::vector<int> matching;
-    for (std::size_t i = 0; i < list->items.size(); ++i) {
-        if (list->items[i] == wanted) {
-            matching.assign(1, int(i));
-            break;
-        }
-        if (list->items[i].find(wanted) != std::string::npos) matching.push_back(int(i));
-    }
-    if (matching.size() == 1) {
-        list_select(page, ID_VERSION_LIST, matching.front());
-        page_deliver(page, PageEvent::command, ID_VERSION_SELECT);
-        return BatchStep::acted;
-    }
-    std::string named;
-    for (int i : matching) named += "\n  " + list->items[std::size_t(i)];
-    if (!matching.empty()) {
-        batch_outcome_usage_error("--file '" + wanted + "' matches " + std::to_string(matching.size()) +
-                                  " candidates; name one:" + named);
-        return BatchStep::stuck;
-    }
-    std::string offered;
-    for (const std::string& item : list->items) offered += "\n  " + item;
-    batch_outcome_fail("No candidate matches '" + wanted + "'; offered:" + offered);
-    return BatchStep::stuck;
 }
 
 // The reset and erase dialogs take a mode; without one ("none", or no option)
@@ -148,8 +37,6 @@ BatchStep press_mode(Page page, int mode) {
 BatchStep act(Page page) {
     if (batch_outcome().failed) return BatchStep::stuck;
     switch (page->layout->template_id) {
-        case SETUP_PAGE: return setup_step(page);
-        case VERSION_SELECT_DIALOG: return choose_version(page);
         case RESET_MODE_DIALOG: return press_mode(page, g_policy.options.reset);
         case ERASE_TERRAIN_DIALOG:
         case ERASE_OBSTACLE_DIALOG:
@@ -209,8 +96,8 @@ int answer(std::string_view text, std::string_view caption, BoxButtons buttons, 
 const BatchPolicy policy{act, stuck, batch_output_progress, answer};
 }  // namespace
 
-void batch_policy_start(const BatchOptions& options, const Link* link) {
-    g_policy = Policy{options, link, 0};
+void batch_policy_start(const BatchOptions& options) {
+    g_policy = Policy{options};
     batch_set_policy(&policy);
 }
 

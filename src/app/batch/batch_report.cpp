@@ -5,12 +5,10 @@
 
 #include "app/batch/batch_options.h"
 #include "app/batch/batch_outcome.h"
-#include "catalogue/load_preparation.h"
 #include "formats/crc.h"
 #include "formats/file_pieces.h"
 #include "output/json_string.h"
 #include "records/record_json.h"
-#include "setup/setup_page.h"
 #include "unit/identity.h"
 #include "unit/model.h"
 
@@ -64,19 +62,19 @@ void write_unit(std::ostream& out) {
 }
 }  // namespace
 
-std::vector<BatchFile> batch_files(LoaderFunction function) {
+std::vector<BatchFile> batch_files(LoaderFunction function, const Job& job) {
     switch (function) {
-        case LF_READ_CONFIG: return {{configuration_file_path(), false}};
+        case LF_READ_CONFIG: return {{job.parameter_file, false}};
         case LF_WRITE_CONFIG:
         case LF_HASS_CONFIG:
-        case LF_NO_GAMMA_CONFIG: return {{configuration_file_path(), true}};
+        case LF_NO_GAMMA_CONFIG: return {{job.parameter_file, true}};
         case LF_DOWNLOAD_RECORDING:
         case LF_ERASE_RECORDING:
         case LF_BLOCK_TEST: return {};
         default: break;
     }
     std::vector<BatchFile> files;
-    for (const std::string& path : prepared_files()) files.push_back({path, true});
+    for (const std::string& path : job.load.files) files.push_back({path, true});
     return files;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/job.h"
 #include "catalogue/loader_function.h"
 
 struct BatchFile {
@@ -15,6 +16,7 @@ struct BatchFile {
     bool sent = true;
 };
 
-// The files the function sent (or, reading a configuration, received).
-std::vector<BatchFile> batch_files(LoaderFunction function);
+// The files the function sent (or, reading a configuration, received), as
+// its job names them.
+std::vector<BatchFile> batch_files(LoaderFunction function, const Job& job);
 void write_batch_json(LoaderFunction function, const std::vector<BatchFile>& files, std::ostream& out);

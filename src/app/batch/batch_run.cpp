@@ -11,6 +11,7 @@
 #include "app/batch/batch_output.h"
 #include "app/batch/batch_policy.h"
 #include "app/batch/batch_report.h"
+#include "app/batch/batch_setup.h"
 #include "app/fleet/fleet_run.h"
 #include "app/page_loop.h"
 #include "app/preflight/status_command.h"
@@ -34,6 +35,18 @@ void echo_status(std::string_view text) {
 }
 
 RunJudgement batch_judgement() { return {batch_succeeded(), batch_final_message()}; }
+
+// The run's options and the job prepared from them, for the pages the
+// start-up runs.
+struct BatchRun {
+    BatchOptions options;
+    Job job;
+};
+BatchRun g_run;
+
+void batch_pages(Link& link) {
+    if (batch_prepare(g_run.options, link, g_run.job)) run_page_loop_after_setup(link, g_run.job);
+}
 
 int usage_error(const std::string& error) {
     std::fprintf(stderr, "htaws-uploader: %s\nTry 'htaws-uploader --help'.\n", error.c_str());
@@ -74,9 +87,10 @@ int run_batch(const BatchOptions& options, std::FILE* lines, std::ostream& json_
     g_status.screen_echo = echo_status;
     Link link;
     link.only_port = options.port;
-    batch_policy_start(options, &link);
+    batch_policy_start(options);
+    g_run = BatchRun{options, Job{}};
     run_record_judge(batch_judgement);
-    program(link, pages_guarded<run_page_loop_once>, RunPlace{options.member_log.empty(), options.member_log});
+    program(link, pages_guarded<batch_pages>, RunPlace{options.member_log.empty(), options.member_log});
     run_record_judge(nullptr);
     batch_policy_stop();
     g_status.screen_echo = nullptr;
@@ -84,7 +98,7 @@ int run_batch(const BatchOptions& options, std::FILE* lines, std::ostream& json_
     batch_output_final(batch_final_message());
     // A unit left with its flight functions stopped is the last thing said.
     if (!farewell_warning().empty()) batch_output_final(farewell_warning());
-    if (options.json) write_batch_json(options.function, batch_files(options.function), json_out);
+    if (options.json) write_batch_json(options.function, batch_files(options.function, g_run.job), json_out);
     if (batch_outcome().usage_error) return 2;
     return batch_succeeded() ? 0 : 1;
 }

@@ -15,7 +15,7 @@
 namespace {
 // The unit's side of a load, after the file checks passed: the reason the
 // load would stop, or nothing.
-using UnitCheck = void (*)(std::vector<std::string>& reasons, int generation);
+using UnitCheck = void (*)(std::vector<std::string>& reasons, int generation, const PreparedLoad& prepared);
 
 void database_check(LoaderFunction function, int generation, std::vector<std::string>& reasons) {
     const auto check = prepared_database_check(function, generation);
@@ -25,25 +25,25 @@ void database_check(LoaderFunction function, int generation, std::vector<std::st
 }
 
 // The load compares the application image's identifier with the unit's board.
-void software_check(std::vector<std::string>& reasons, int) {
+void software_check(std::vector<std::string>& reasons, int, const PreparedLoad& prepared) {
     LoadImageFile image;
-    if (prepared_files().empty() || open_load_image_file(prepared_files()[0], image) != ImageFileOpen::opened) return;
+    if (prepared.files.empty() || open_load_image_file(prepared.files[0], image) != ImageFileOpen::opened) return;
     if (software_suits_hardware(g_unit.unit_hardware_id, image.load_image_header.data())) return;
     reasons.emplace_back("Incompatible Versions.");
     reasons.push_back(hardware_and_software_text(g_unit.unit_hardware_id, image.load_image_header.data()));
 }
 
 template <LoaderFunction function>
-void database(std::vector<std::string>& reasons, int generation) {
+void database(std::vector<std::string>& reasons, int generation, const PreparedLoad&) {
     database_check(function, generation, reasons);
 }
 
-void earlier_airport(std::vector<std::string>& reasons, int generation) {
+void earlier_airport(std::vector<std::string>& reasons, int generation, const PreparedLoad&) {
     database_check(LF_AIRPORT, generation, reasons);
     if (const std::string overflow = earlier_map_overflow(); !overflow.empty()) reasons.push_back(overflow);
 }
 
-void file_only(std::vector<std::string>&, int) {}
+void file_only(std::vector<std::string>&, int, const PreparedLoad&) {}
 
 struct UnitKind {
     std::string_view check_kind;
@@ -72,9 +72,10 @@ CandidateVerdict judge(const CheckKind& kind, const UnitKind& unit_kind, const F
                        int generation) {
     CandidateVerdict verdict{found.names[index], false, {}};
     take_recorded_boxes();
-    const bool passed = check_found_candidate(kind, found, index);
+    PreparedLoad prepared;
+    const bool passed = check_found_candidate(kind, found, index, prepared);
     verdict.reasons = take_recorded_boxes();
-    if (passed) unit_kind.unit_check(verdict.reasons, generation);
+    if (passed) unit_kind.unit_check(verdict.reasons, generation, prepared);
     verdict.compatible = passed && verdict.reasons.empty();
     return verdict;
 }

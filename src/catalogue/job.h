@@ -1,0 +1,63 @@
+#pragma once
+// What the setup page's Next decided for one run of a loader function: the
+// function, the files it prepared, the parameter file, the reset mode. The
+// waiting and transfer pages work from it; the procedures the transfer page
+// runs read it as the job in hand.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/loader_function.h"
+
+// The chosen candidate's files, named, opened and checked.
+struct PreparedLoad {
+    Candidate candidate;
+    // In checking order (see load_files).
+    std::vector<std::string> files;
+    // The update payload companions of system software: present when they
+    // exist and passed their payload check.
+    bool update_execs_present = false;
+    bool update_data_present = false;
+    std::string update_execs_path;
+    std::string update_data_path;
+    // The data section length of an airport file.
+    int64_t database_size = 0;
+    // 1 while the terrain header file is read, 0 after.
+    int terrain_phase = 0;
+};
+
+struct Job {
+    LoaderFunction function = LF_NONE;
+    // The setup page worked with the catalogue (the unit's port was found).
+    bool current_way = false;
+    PreparedLoad load;
+    // The file the configuration functions read into or write from.
+    std::string parameter_file;
+    // The technician named it; else it is the unit's own backup, named again
+    // once the unit's tables have been read.
+    bool parameter_file_named = false;
+    // The file a software load backs the configuration up to: on the earlier
+    // way the parameter file the technician named; on the current way this
+    // unit's own parameter file, which the preparation proved writable.
+    std::string backup_file;
+    // The mode the unit restarts in after a system software load: -1 none,
+    // 0 flight, 1 maintenance, 2 factory.
+    int reset_mode = -1;
+};
+
+// The job of the pages running now, for the procedures the transfer page runs
+// (they are handed the page alone); an empty job when none is held.
+const Job& job_in_hand();
+
+// Holds a job as the job in hand for its lifetime.
+class HeldJob {
+public:
+    explicit HeldJob(Job& job);
+    ~HeldJob();
+    HeldJob(const HeldJob&) = delete;
+    HeldJob& operator=(const HeldJob&) = delete;
+
+private:
+    Job* previous_;
+};
