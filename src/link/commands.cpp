@@ -176,7 +176,9 @@ ModeOpening enter_load_mode(Link& link, int mode, const uint8_t* control_block) 
         if (sent == BlockEnd::sent || link.abort_requested) {
             link.unit_reply[0] = '\0';
             if (!link.abort_requested) return {ModeEnd::ready};
-            return abandon_load(link);
+            ModeOpening abandoned = abandon_load(link);
+            abandoned.block_sent = sent == BlockEnd::sent;
+            return abandoned;
         }
         if (!recover_from_control_block_failure(link, round)) return {ModeEnd::abandoned};
     }

@@ -47,6 +47,9 @@ struct ModeOpening {
     // Why a mode command was not answered; a command not written counts as
     // unanswered. The reply itself is in unit_reply.
     ReplyVerdict verdict = ReplyVerdict::accepted;
+    // Abandoned after the control block went out whole: the unit waits for
+    // the body until it has had none for a while.
+    bool block_sent = false;
 };
 // Puts the unit into a load mode and hands it the 256-byte control block.
 // Asks the technician nothing beyond the note on a control block the unit did

@@ -164,17 +164,22 @@ SendEnd send_database_file(Link& link, Page page, const DatabaseTexts& texts, co
         ask_after_mode_command(link, page, opening);
         return SendEnd::stopped;
     }
+    // From the control block on the unit waits for the body.
+    const auto stopped_before_body = [] {
+        body_stopped_before_start();
+        return SendEnd::stopped;
+    };
     if (opening.end != ModeEnd::ready) {
         page_end(page, RESULT_BACK);
-        return SendEnd::stopped;
+        return opening.block_sent ? stopped_before_body() : SendEnd::stopped;
     }
     int got = read_reply(link, 1000, reply_limit_ms);
-    if (cancelled(link, page, result)) return SendEnd::stopped;
+    if (cancelled(link, page, result)) return stopped_before_body();
     if (!reply_accepted(link, page, link.unit_reply.data(), got, "OK", "Unit replied with an error.\nTry again?"))
         return SendEnd::stopped;
     status_show(formatted(file.size_line, length));
     show_operation_title(page, file.title);
-    if (cancelled(link, page, result)) return SendEnd::stopped;
+    if (cancelled(link, page, result)) return stopped_before_body();
     if (!file_seek(stream, 0)) {
         unit_close_port(link);
         result = prompt_and_end(page, texts.length_unknown);

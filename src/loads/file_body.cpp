@@ -77,9 +77,14 @@ PassResult send_file_body(Link& link, std::FILE* file, uint64_t length, Transfer
         }
     }
     if (result.end == PassEnd::done) keep_answer_for_reading(link);
-    g_body_cut_at = result.end == PassEnd::done ? 0 : std::max<uint64_t>(now_ms(), 1);
+    if (result.end == PassEnd::done)
+        g_body_cut_at = 0;
+    else
+        body_stopped_before_start();
     return result;
 }
+
+void body_stopped_before_start() { g_body_cut_at = std::max<uint64_t>(now_ms(), 1); }
 
 uint32_t body_drop_wait_ms() {
     if (g_body_cut_at == 0) return 0;

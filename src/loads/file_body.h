@@ -48,6 +48,9 @@ inline constexpr uint32_t unit_body_drop_ms = 6000;
 // forgetting that body, for a new run.
 uint32_t body_drop_wait_ms();
 void body_drop_forget();
+// A unit that took a control block waits for its body: a load that stops
+// before the body's first byte leaves it as a body cut short at none.
+void body_stopped_before_start();
 
 // The lines that close a body sent to the unit. When every byte went out:
 // "Transfer complete" and "Waiting for response from unit..." (with

@@ -163,17 +163,23 @@ StepEnd image_step(Link& link, LoadRun& run, const ImageStep& step, const std::s
         ask_after_mode_command(link, run.page, opening);
         return stop(run, 0);
     }
+    // From the control block on the unit waits for the body.
+    const auto stopped_before_body = [] {
+        body_stopped_before_start();
+        return StepEnd::stopped;
+    };
     if (opening.end != ModeEnd::ready) {
+        if (opening.block_sent) body_stopped_before_start();
         if (step.setup_failed) return prompt(run, step.setup_failed);
         page_end(run.page, RESULT_BACK);
         return stop(run, 0);
     }
     int got = read_reply(link, 1000);
-    if (cancelled(link, run)) return StepEnd::stopped;
+    if (cancelled(link, run)) return stopped_before_body();
     if (!reply_accepted(link, run.page, link.unit_reply.data(), got, "OK", unit_error_question)) return stop(run, 0);
     status_show(formatted(step.size_line, length));
     show_operation_title(run.page, step.title);
-    if (cancelled(link, run)) return StepEnd::stopped;
+    if (cancelled(link, run)) return stopped_before_body();
     // The body is the rest of the file, whatever the header says; a failed
     // write or a Cancel ends it early and the unit's reply below decides.
     const PassResult body = send_file_body(link, image.file.get(), length, run.progress);

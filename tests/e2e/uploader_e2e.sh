@@ -58,7 +58,9 @@ fail() {
     echo "FAIL: $*"
     echo "---- screen ----"
     tmux capture-pane -p -t "$session" 2>/dev/null
-    [ -f "$work/sim.log" ] && { echo "---- simulated unit ----"; tail -n 30 "$work/sim.log"; }
+    for log in "$work"/sim*.log; do
+        [ -f "$log" ] && { echo "---- simulated unit ($(basename "$log")) ----"; tail -n 30 "$log"; }
+    done
     exit 1
 }
 
@@ -654,7 +656,14 @@ batch_fleet_interrupt)
     "$make_demo" --terrain-data-bytes 33554432 "$work/top" >/dev/null || fail "htaws-make-demo failed"
     for k in 1 2 3; do start_fleet_unit "$k" --nak-every 262144 --busy-ms 150; done
     start_batch terrain --all-units
-    expect_screen "Terrain Data File Load" 120
+    # Every unit is in the data file's body: its control block was taken.
+    for k in 1 2 3; do
+        for _ in $(seq 1200); do
+            [ "$(grep -c "> C block" "$work/sim$k.log")" -ge 2 ] && break
+            sleep 0.1
+        done
+        [ "$(grep -c "> C block" "$work/sim$k.log")" -ge 2 ] || fail "unit $k never began the data file"
+    done
     tmux send-keys -t "$session" C-c
     expect_screen "UPLOADER-ENDED 1" 60
     for k in 1 2 3; do

@@ -348,11 +348,12 @@ TEST_F(DatabaseLoads, FreeSpaceMustExceedTheNeedByMoreThanTenMebibytes) {
 
 TEST_F(DatabaseLoads, CancelDuringTheTerrainDataPassesEndsTheLoadAndKeepsTheBackup) {
     struct Case {
-        const char* transfer_line;  // the pass during which the technician cancels
+        const char* transfer_line;  // the pass during which the technician cancels; "": once the
+                                    // data file's control block went out, before its body
         std::size_t control_blocks;  // sent to the unit
     };
     const TerrainPair pair = build_terrain_pair({.version = 1, .data = std::string(400000, 'e')});
-    for (const Case& c : {Case{"Checking integrity on ", 1}, Case{"Transferring ", 2}}) {
+    for (const Case& c : {Case{"Checking integrity on ", 1}, Case{"Transferring ", 2}, Case{"", 2}}) {
         SCOPED_TRACE(c.transfer_line);
         pages_reset();
         script_reset();
@@ -364,8 +365,12 @@ TEST_F(DatabaseLoads, CancelDuringTheTerrainDataPassesEndsTheLoadAndKeepsTheBack
         const std::string line = c.transfer_line;
         const std::string data_size = " of " + std::to_string(pair.data_file.size()) + " bytes";
         // The technician's Cancel, once a third of the data file has passed.
-        script_on_yield([this, line, data_size] {
+        script_on_yield([this, &sim, line, data_size] {
             if (running_pages().empty() || running_pages().back()->layout->template_id != TRANSFER_PAGE) return;
+            if (line.empty()) {
+                if (occurrences(sim.transcript_text(), "> C block") == 2) link.abort_requested = true;
+                return;
+            }
             const ScriptedControl& shown = page_control(TRANSFER_PAGE, ID_TRANSFER_LINE);
             if (shown.text.rfind(line, 0) == 0 && has(shown.text, data_size) &&
                 page_control(TRANSFER_PAGE, ID_PROGRESS).position > 300)
@@ -384,8 +389,13 @@ TEST_F(DatabaseLoads, CancelDuringTheTerrainDataPassesEndsTheLoadAndKeepsTheBack
         if (sim.loads().size() > 1) {
             EXPECT_FALSE(sim.loads()[1].accepted);
         }
-        EXPECT_LT(page_control(TRANSFER_PAGE, ID_PROGRESS).position, 600) << "stopped after the piece";
+        if (!line.empty()) {
+            EXPECT_LT(page_control(TRANSFER_PAGE, ID_PROGRESS).position, 600) << "stopped after the piece";
+        }
         EXPECT_FALSE(has(status(), "Terrain Data Load Successful!")) << status();
+        // A unit left waiting for a body, with none of it or a part, drops it
+        // before it is started again.
+        EXPECT_TRUE(has(transcript.substr(transcript.rfind("> C block")), "> STARTF")) << transcript;
         EXPECT_TRUE(has(read_whole_file(parameter_file_path()), sim.parameters().front()));
     }
 }

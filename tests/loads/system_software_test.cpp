@@ -355,6 +355,7 @@ TEST_F(SystemSoftware, PulledCableAndCancelEndTheBodyEarly) {
     const Case cases[] = {
         {"cable pulled", true, "Operation timed out\nTry again?", 1000},
         {"cancel", false, nullptr, 0},
+        {"cancel before the body", false, nullptr, 0},
     };
     constexpr uint32_t payload = 1000000;
     for (const Case& c : cases) {
@@ -368,9 +369,14 @@ TEST_F(SystemSoftware, PulledCableAndCancelEndTheBodyEarly) {
         if (c.pull_cable) {
             during.push_back(tech::check([&sim] { sim.config().faults.cable_pulled_after = 0; })
                                  .when_progress_passes(ID_PROGRESS, 300));
-        } else {
+        } else if (std::string_view(c.name) == "cancel") {
             during.push_back(
                 tech::check([this] { link.abort_requested = true; }).when_progress_passes(ID_PROGRESS, 300));
+        } else {
+            script_on_yield([this, &sim, cancelled = false]() mutable {
+                if (cancelled || !has(sim.transcript_text(), "> C block")) return;
+                link.abort_requested = cancelled = true;
+            });
         }
         start_load(flight, std::move(during));
         if (c.box) script_expect_box(c.box, "Error", BOX_YES);
@@ -388,6 +394,11 @@ TEST_F(SystemSoftware, PulledCableAndCancelEndTheBodyEarly) {
         EXPECT_FALSE(has(sim.transcript_text(), "> RESET"));
         EXPECT_EQ(transfer_result(), c.page_result);
         EXPECT_TRUE(backup_intact(sim));
+        // The unit, left waiting for the body, drops it before it is started again.
+        if (!c.pull_cable) {
+            const std::string transcript = sim.transcript_text();
+            EXPECT_TRUE(has(transcript.substr(transcript.rfind("> C block")), "> STARTF")) << transcript;
+        }
     }
 }
 
