@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "pty_unit.h"
 #include "catalogue/earlier_generation_files.h"
 #include "catalogue/loader_function.h"
 #include "link/commands.h"
@@ -22,7 +21,9 @@
 #include "link/staging.h"
 #include "loads/earlier_blocks.h"
 #include "loads/earlier_loads.h"
+#include "loads/page_technician.h"
 #include "platform/clock.h"
+#include "pty_unit.h"
 #include "sim/sim_unit.h"
 #include "support/fixtures/bytes.h"
 #include "support/fixtures/database_builder.h"
@@ -112,8 +113,10 @@ void BM_TerrainDataLoad(benchmark::State& state) {
         Link link;
         open_link(link, pty.slave_path());
         PageWindow page = headless_transfer_page();
+        PageTechnician technician(&page);
+        Job job;
         const uint64_t start = now_ms();
-        if (load_terrain_serial_data(&page, link) != 0) state.SkipWithError("the load failed");
+        if (load_terrain_serial_data(job, link, technician) != 0) state.SkipWithError("the load failed");
         const double total = double(now_ms() - start);
         unit_close_port(link);
         staging_close(link);

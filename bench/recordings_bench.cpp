@@ -29,6 +29,7 @@
 #include "catalogue/upload_settings.h"
 #include "link/commands.h"
 #include "link/serial.h"
+#include "loads/page_technician.h"
 #include "loads/recordings.h"
 #include "platform/clock.h"
 #include "platform/page_model.h"
@@ -114,7 +115,9 @@ double uploader_ms(const std::string& device, const fs::path& folder, long& peak
     const long rss_before = status_kib("VmRSS:");
     reset_peak_rss();
     const uint64_t start = now_ms();
-    const int ran = download_recordings(&page, link);
+    PageTechnician technician(&page);
+    Job job;
+    const int ran = download_recordings(job, link, technician);
     const double took = double(now_ms() - start) - closing_pause_ms;
     peak_growth_kib = status_kib("VmHWM:") - rss_before;
     unit_close_port(link);

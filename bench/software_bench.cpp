@@ -15,15 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "pty_unit.h"
 #include "catalogue/load_preparation.h"
 #include "catalogue/parameter_file.h"
 #include "catalogue/setup_entry.h"
 #include "link/commands.h"
 #include "link/serial.h"
+#include "loads/page_technician.h"
 #include "loads/software_system.h"
 #include "platform/clock.h"
 #include "platform/page_result.h"
+#include "pty_unit.h"
 #include "support/fixtures/load_image_builder.h"
 #include "unit/identity.h"
 
@@ -91,15 +92,15 @@ SimConfig board_unit() {
 
 void BM_SystemSoftwareLoad(benchmark::State& state) {
     const uint64_t bytes = prepare_set();
-    const HeldJob held(g_job);
     for (auto _ : state) {
         PtyUnit pty(board_unit());
         Link link;
         open_unit_link(link, pty.slave_path());
         g_unit.unit_hardware_id = board;
         PageWindow page = headless_transfer_page();
+        PageTechnician technician(&page);
         const uint64_t start = now_ms();
-        if (load_system_software(&page, link) != 0 || page.result != RESULT_BACK)
+        if (load_system_software(g_job, link, technician) != 0 || page.result != RESULT_BACK)
             state.SkipWithError("the load failed");
         const double total = double(now_ms() - start);
         unit_close_port(link);

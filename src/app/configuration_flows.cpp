@@ -8,7 +8,6 @@
 #include "link/commands.h"
 #include "link/responsive_wait.h"
 #include "link/serial.h"
-#include "output/report.h"
 #include "output/status_shown.h"
 #include "platform/clock.h"
 #include "setup/setup_model.h"
@@ -22,53 +21,51 @@ constexpr uint32_t pause_before_setup_ms = 3000;
 constexpr uint32_t reply_wait_current_ms = 120000;
 constexpr uint32_t reply_wait_earlier_ms = 5000;
 
-void title(Page page, const char* text) { control_set_text(page, ID_OPERATION_TITLE, text); }
-
-void back_to_setup_momentarily(Link& link, Page page) {
-    status_show("Returning to Setup dialog momentarily.\r\n");
+void back_to_setup_momentarily(Link& link, Technician& technician) {
+    technician.status("Returning to Setup dialog momentarily.\r\n");
     unit_close_port(link);
     wait_responsive(link, pause_before_setup_ms);
-    page_end(page, RESULT_BACK);
+    technician.end(RESULT_BACK);
 }
 
 uint32_t unit_serial(bool current) { return p_table_word(current ? P_UNIT_NUMBER : P_OBSTACLE_MASK); }
 }  // namespace
 
-int read_configuration_flow(Page page, Link& link) {
-    title(page, "Configuration Read");
-    const int result = read_configuration(link, page, job_in_hand().parameter_file);
+int read_configuration_flow(Job& job, Link& link, Technician& technician) {
+    technician.operation_title("Configuration Read");
+    const int result = read_configuration(link, technician, job.parameter_file);
     if (link.abort_requested) {
-        status_show("Configuration read aborted\r\n");
-        page_end(page, RESULT_QUIT);
+        technician.status("Configuration read aborted\r\n");
+        technician.end(RESULT_QUIT);
         unit_close_port(link);
         return 1;
     }
     if (result != 0) {
         unit_close_port(link);
-        page_end(page, report_error("Problem reading configuration\nTry again?") ? RESULT_BACK : RESULT_QUIT);
+        technician.end(technician.ask_error("Problem reading configuration\nTry again?") ? RESULT_BACK : RESULT_QUIT);
         return 1;
     }
-    title(page, "Configuration Read Complete");
-    status_show("Configuration read complete\r\n");
-    status_show("Returning to Setup dialog momentarily.\r\n");
+    technician.operation_title("Configuration Read Complete");
+    technician.status("Configuration read complete\r\n");
+    technician.status("Returning to Setup dialog momentarily.\r\n");
     unit_close_port(link);
     derive_unit_names(detect_model(link, DETECT_FRESH));
     wait_responsive(link, pause_before_setup_ms);
-    page_end(page, RESULT_BACK);
+    technician.end(RESULT_BACK);
     return 0;
 }
 
-int write_configuration_flow(Page page, Link& link) {
+int write_configuration_flow(Job& job, Link& link, Technician& technician) {
     const bool current = g_unit.unit_generation == current_generation;
-    title(page, "Configuration Write");
-    const ConfigurationWrite write{job_in_hand().parameter_file, current, detect_model(link, DETECT_REMEMBERED),
+    technician.operation_title("Configuration Write");
+    const ConfigurationWrite write{job.parameter_file, current, detect_model(link, DETECT_REMEMBERED),
                                    unit_serial(current)};
-    const int result = write_configuration(link, page, write);
+    const int result = write_configuration(link, technician, write);
     if (result != 0 || link.abort_requested) {
         // A Cancel and a unit that stopped answering both stop the write;
         // either way the technician reads that it did not complete.
-        title(page, "Configuration Write Aborted");
-        status_show("Configuration write aborted\r\n");
+        technician.operation_title("Configuration Write Aborted");
+        technician.status("Configuration write aborted\r\n");
     }
     if (link.abort_requested) {
         unit_close_port(link);
@@ -76,7 +73,7 @@ int write_configuration_flow(Page page, Link& link) {
     }
     if (result != 0) {
         if (current)
-            back_to_setup_momentarily(link, page);
+            back_to_setup_momentarily(link, technician);
         else
             unit_close_port(link);
         return 1;
@@ -88,12 +85,12 @@ int write_configuration_flow(Page page, Link& link) {
         unit_close_port(link);
         return 1;
     }
-    if (!reply_accepted(link, page, reply, length, "OK", "Unit replied with an error\nTry again?")) return 1;
+    if (!reply_accepted(link, technician, reply, length, "OK", "Unit replied with an error\nTry again?")) return 1;
     wait_responsive(link, 2000);
-    title(page, "Configuration Write Complete");
-    status_show("Configuration write complete\r\n");
+    technician.operation_title("Configuration Write Complete");
+    technician.status("Configuration write complete\r\n");
     if (current)
-        back_to_setup_momentarily(link, page);
+        back_to_setup_momentarily(link, technician);
     else
         unit_close_port(link);
     return 0;

@@ -23,18 +23,18 @@ WizardState next_wizard_state(WizardState shown, int page_result) {
 
 namespace {
 // `job`: what the setup page's Next decided, for the pages after it.
-void run_pages(Link& link, WizardState wizard_state, Job& job) {
+void run_pages(Link& link, WizardState wizard_state, Job& job, const JobStages& stages) {
     const bool setup_once = wizard_state != WizardState::setup;
     while (wizard_state != WizardState::end && !(setup_once && wizard_state == WizardState::setup)) {
         int result = RESULT_QUIT;
         switch (wizard_state) {
             case WizardState::setup: result = DoSetup(link, job); break;
-            case WizardState::waiting: result = DoWaiting(link, job); break;
+            case WizardState::waiting: result = stages.waiting(link, job); break;
             case WizardState::transfer: {
                 const LoaderFunction function = job.function;
                 summary_transfer_begins();
                 run_record_begins(link);
-                result = DoTransfer(link, job);
+                result = stages.transfer(link, job);
                 summary_transfer_ended(function, job);
                 run_record_ends(link, function, job);
                 break;
@@ -48,7 +48,9 @@ void run_pages(Link& link, WizardState wizard_state, Job& job) {
 
 void run_page_loop(Link& link) {
     Job job;
-    run_pages(link, WizardState::setup, job);
+    run_pages(link, WizardState::setup, job, {DoWaiting, DoTransfer});
 }
 
-void run_page_loop_after_setup(Link& link, Job& job) { run_pages(link, WizardState::waiting, job); }
+void run_page_loop_after_setup(Link& link, Job& job, const JobStages& stages) {
+    run_pages(link, WizardState::waiting, job, stages);
+}

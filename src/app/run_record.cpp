@@ -7,7 +7,7 @@
 
 #include "app/function_names.h"
 #include "app/run_summary.h"
-#include "app/transfer_page.h"
+#include "app/job_run.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/job.h"
 #include "catalogue/version_select.h"

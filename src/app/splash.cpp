@@ -14,7 +14,6 @@
 
 namespace {
 constexpr int splash_timer = 1;
-constexpr uint32_t splash_ms = 2000;
 constexpr int splash_went_on = 0;
 constexpr int splash_closed = 1;
 
@@ -28,7 +27,7 @@ void splash_handler(Page page, PageEvent event, int id) {
             control_set_text(page, ID_DESCRIPTION, version_text(VersionItem::file_description));
             control_set_text(page, ID_LEGAL, legal_text());
             page_show(page, true);
-            page_start_timer(page, splash_timer, splash_ms);
+            page_start_timer(page, splash_timer, splash_shown_ms);
             break;
         case PageEvent::command:
             if (id != CMD_OK && id != CMD_CANCEL) break;
@@ -68,16 +67,25 @@ std::string program_title() {
 
 std::string legal_text() { return version_text(VersionItem::legal_copyright); }
 
-SplashOutcome DoSplash(Link& link) {
-    log_write("... DoSplash()");
+namespace {
+// The model read at start, and a served unit's flight functions stopped.
+std::string model_at_start(Link& link) {
     const std::string model = detect_model(link, DETECT_FRESH);
     // A unit that never answered is named in the log; the splash shows no unit.
     if (model.empty() && !unit_silent_text(link).empty()) log_write(unit_silent_text(link));
-    const bool served = is_served_model(model);
-    if (served && connect_unit(link)) {
+    if (is_served_model(model) && connect_unit(link)) {
         if (unit_send_command(link, "STOPF\r")) wait_responsive(link, 300);
         unit_close_port(link);
     }
+    return model;
+}
+}  // namespace
+
+bool greet_unit_at_start(Link& link) { return is_served_model(model_at_start(link)); }
+
+SplashOutcome DoSplash(Link& link) {
+    log_write("... DoSplash()");
+    const std::string model = model_at_start(link);
     const int result = page_run(*app_page_layout(splash_template_for(model)), splash_handler);
-    return {served, result == splash_closed};
+    return {is_served_model(model), result == splash_closed};
 }

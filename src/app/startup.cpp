@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/job_run.h"
 #include "app/page_loop.h"
 #include "app/run_summary.h"
 #include "app/splash.h"
-#include "app/transfer_page.h"
 #include "link/commands.h"
 #include "link/connection.h"
 #include "link/discovery.h"
@@ -31,14 +31,8 @@ std::string current_directory() {
     return ec ? std::string() : here.string();
 }
 
-// A request to end the program that comes while no page runs (the splash's
-// look for the unit) stops the link work going on; the pages that follow are
-// closed by the window system.
 // The link of the run between the pages, while end requests are taken.
 Link* g_stopping_link = nullptr;
-void stop_link_work() {
-    if (g_stopping_link) g_stopping_link->abort_requested = true;
-}
 
 std::string g_farewell_warning;
 
@@ -72,6 +66,10 @@ void say_goodbye_to_unit(Link& link, bool family_unit_at_start) {
 }
 }  // namespace
 
+void stop_link_work() {
+    if (g_stopping_link) g_stopping_link->abort_requested = true;
+}
+
 std::string date_text(std::time_t t) {
     static const char* const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -93,7 +91,7 @@ void write_log_header(std::time_t started) {
     log_write("The current date and time: " + date_text(started) + "\n");
 }
 
-void run_wizard(std::time_t started, Link& link, void (*pages)(Link&)) {
+void run_wizard(std::time_t started, Link& link, const RunStages& stages) {
     g_stopping_link = &link;
     take_end_requests(stop_link_work);
     procedure_cancelled_reset();
@@ -101,10 +99,10 @@ void run_wizard(std::time_t started, Link& link, void (*pages)(Link&)) {
     link.reset_sent = false;
     write_log_header(started);
     setup_page_start(current_directory(), legal_text(), program_title());
-    const SplashOutcome splash = DoSplash(link);
+    const SplashOutcome splash = stages.splash(link);
     report_system_identity();
     debug_output("This Version will handle USB\n");
-    if (!splash.quit) pages(link);
+    if (!splash.quit) stages.pages(link);
     // The farewell runs to its end even when the program was asked to end; a
     // second Ctrl-C still ends it at once.
     take_end_requests(nullptr);
@@ -120,7 +118,7 @@ std::string unit_not_restarted_text(const std::string& port) {
 
 std::string_view farewell_warning() { return g_farewell_warning; }
 
-int run_uploader(Link& link, void (*pages)(Link&), const RunPlace& place) {
+int run_uploader(Link& link, const RunStages& stages, const RunPlace& place) {
     if (place.single_instance && !acquire_single_instance()) {
         message_box(
             "Another instance of the Veltra Uploader is already running.\nMultiple instances are not supported and "
@@ -136,7 +134,7 @@ int run_uploader(Link& link, void (*pages)(Link&), const RunPlace& place) {
     // A run from the command line prints its own lines and last line.
     const bool summarised = !g_status.screen_echo;
     if (summarised) g_status.screen_echo = summary_status;
-    run_wizard(std::time(nullptr), link, pages);
+    run_wizard(std::time(nullptr), link, stages);
     if (summarised) g_status.screen_echo = nullptr;
     log_close();
     if (place.single_instance) release_single_instance();

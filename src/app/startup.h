@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/page_loop.h"
+#include "app/splash.h"
 
 // The whole program around its pages (the wizard's page loop, or a run from
 // the command line); returns the exit status (1 when another copy runs or the
@@ -19,10 +20,20 @@ struct RunPlace {
     bool single_instance = true;
     std::string log_path;  // empty: log_file_path()
 };
-int run_uploader(Link& link, void (*pages)(Link&) = run_page_loop, const RunPlace& place = {});
+// What runs between the program's start and its farewell: the unit attached
+// at start greeted (the splash), then the pages; a run from the command line
+// has stages without pages in their place.
+struct RunStages {
+    SplashOutcome (*splash)(Link& link) = DoSplash;
+    void (*pages)(Link& link) = run_page_loop;
+};
+int run_uploader(Link& link, const RunStages& stages = {}, const RunPlace& place = {});
 // The wizard between an open log and its closing: header, splash, pages,
 // and the exit sequence with the link.
-void run_wizard(std::time_t started, Link& link, void (*pages)(Link&) = run_page_loop);
+void run_wizard(std::time_t started, Link& link, const RunStages& stages = {});
+// What a request to end the program does while no page runs (the splash's
+// look for the unit, between pages): the run's link work stops.
+void stop_link_work();
 // After run_wizard: why the unit stopped at start could not be started again
 // (its flight functions may still be stopped); empty when it was, or when it
 // needed nothing.

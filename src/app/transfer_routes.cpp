@@ -3,7 +3,7 @@
 #include <array>
 
 #include "app/configuration_flows.h"
-#include "app/transfer_page.h"
+#include "app/job_run.h"
 #include "loads/block_test.h"
 #include "loads/database_loads.h"
 #include "loads/earlier_loads.h"

@@ -1,15 +1,17 @@
 #pragma once
-// Which procedure the transfer page runs for a loader function and the unit
+// Which procedure runs for a loader function and the unit
 // at hand.
 #include <span>
 
+#include "catalogue/job.h"
 #include "catalogue/loader_function.h"
 #include "link/link.h"
-#include "platform/pages.h"
+#include "output/technician.h"
 
-// Runs on the transfer page and ends the page itself; the result only tells
-// the page whether the procedure stopped early (non-zero).
-using TransferProcedure = int (*)(Page page, Link& link);
+// Runs the job over the link, telling and asking its technician, and chooses
+// the run's end through it; the result only tells whether the procedure
+// stopped early (non-zero).
+using TransferProcedure = int (*)(Job& job, Link& link, Technician& technician);
 
 struct UnitFacts {
     bool current_generation = false;  // unit_generation is 4

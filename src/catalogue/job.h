@@ -1,8 +1,7 @@
 #pragma once
 // What the setup page's Next decided for one run of a loader function: the
 // function, the files it prepared, the parameter file, the reset mode. The
-// waiting and transfer pages work from it; the procedures the transfer page
-// runs read it as the job in hand.
+// waiting page works from it and the procedure is handed it.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,20 +43,4 @@ struct Job {
     // The mode the unit restarts in after a system software load: -1 none,
     // 0 flight, 1 maintenance, 2 factory.
     int reset_mode = -1;
-};
-
-// The job of the pages running now, for the procedures the transfer page runs
-// (they are handed the page alone); an empty job when none is held.
-const Job& job_in_hand();
-
-// Holds a job as the job in hand for its lifetime.
-class HeldJob {
-public:
-    explicit HeldJob(Job& job);
-    ~HeldJob();
-    HeldJob(const HeldJob&) = delete;
-    HeldJob& operator=(const HeldJob&) = delete;
-
-private:
-    Job* previous_;
 };

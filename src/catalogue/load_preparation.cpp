@@ -147,12 +147,3 @@ bool prepare_load(LoaderFunction function, PreparedLoad& into, DiskAccess access
     return ready;
 }
 
-bool update_execs_present() { return job_in_hand().load.update_execs_present; }
-
-bool update_data_present() { return job_in_hand().load.update_data_present; }
-
-const std::string& update_execs_path() { return job_in_hand().load.update_execs_path; }
-
-const std::string& update_data_path() { return job_in_hand().load.update_data_path; }
-
-const std::vector<std::string>& prepared_files() { return job_in_hand().load.files; }

@@ -20,9 +20,3 @@ bool prepare_load(LoaderFunction function, PreparedLoad& into, DiskAccess access
 // the unit's tables have been read, since another unit may have been attached.
 bool prepare_backup_file();
 
-// The job in hand's prepared load (see job.h).
-bool update_execs_present();
-bool update_data_present();
-const std::string& update_execs_path();
-const std::string& update_data_path();
-const std::vector<std::string>& prepared_files();

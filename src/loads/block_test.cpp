@@ -31,10 +31,10 @@ bool end_test_mode(Link& link) {
 }
 }  // namespace
 
-int load_block_test(Page page, Link& link) {
-    control_show(page, ID_TRANSFER_LINE, true);
-    status_show("Load Block Test image, 2097152 bytes\r\n");
-    show_operation_title(page, "Load Block Test image");
+int load_block_test(Job&, Link& link, Technician& technician) {
+    technician.show_transfer_line();
+    technician.status("Load Block Test image, 2097152 bytes\r\n");
+    technician.operation_title("Load Block Test image");
     if (link.abort_requested) {
         unit_close_port(link);
         return 1;
@@ -48,17 +48,17 @@ int load_block_test(Page page, Link& link) {
     std::optional<std::string> path = path_join(upload_setting(PGM_DIR), "two_meg.dat");
     std::FILE* file = path ? std::fopen(path->c_str(), "rb") : nullptr;
     if (!file) {
-        status_show("Block test file " + path.value_or("two_meg.dat") + " could not be opened.\r\n");
+        technician.status("Block test file " + path.value_or("two_meg.dat") + " could not be opened.\r\n");
         return 1;
     }
     char reply[256] = {};
     if (!unit_send_command(link, "PT\r") || unit_read_line(link, reply, sizeof reply, 1000) < 0 ||
         std::strncmp(reply, test_mode_answer, std::strlen(test_mode_answer)) != 0) {
         std::fclose(file);
-        status_show("The unit did not enter the block test mode.\r\n");
+        technician.status("The unit did not enter the block test mode.\r\n");
         return 0;
     }
-    TransferProgress progress{page};
+    TransferProgress progress{&technician};
     int64_t size = file_size(file);
     PassResult pass = send_file_body(link, file, size < 0 ? 0 : uint64_t(size), progress);
     std::fclose(file);
@@ -69,13 +69,13 @@ int load_block_test(Page page, Link& link) {
                           : !ended ? "The end of the block test could not be sent to the unit.\r\n"
                                    : nullptr;
     if (failure) {
-        status_show(failure);
+        technician.status(failure);
         unit_close_port(link);
         return 1;
     }
-    status_show("Load Block Test image complete\r\n");
-    show_operation_title(page, "Load Block Test image Complete");
+    technician.status("Load Block Test image complete\r\n");
+    technician.operation_title("Load Block Test image Complete");
     unit_close_port(link);
-    page_end(page, RESULT_BACK);
+    technician.end(RESULT_BACK);
     return 1;
 }

@@ -3,9 +3,10 @@
 // ends the page itself and returns 1 when it stopped on Cancel, on the
 // technician's No or after resetting the unit, else 0.
 #include "link/link.h"
-#include "platform/pages.h"
+#include "catalogue/job.h"
+#include "output/technician.h"
 
-int load_terrain_database(Page page, Link& link);
-int load_nav_database(Page page, Link& link);
-int load_obstacle_database(Page page, Link& link);
-int load_overlay_database(Page page, Link& link);
+int load_terrain_database(Job& job, Link& link, Technician& technician);
+int load_nav_database(Job& job, Link& link, Technician& technician);
+int load_obstacle_database(Job& job, Link& link, Technician& technician);
+int load_overlay_database(Job& job, Link& link, Technician& technician);

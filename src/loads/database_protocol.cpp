@@ -13,7 +13,6 @@
 #include "link/serial.h"
 #include "loads/erase_dialog.h"
 #include "loads/file_body.h"
-#include "output/report.h"
 #include "output/status_shown.h"
 #include "platform/files.h"
 #include "unit/configuration.h"
@@ -26,15 +25,15 @@ constexpr uint32_t command_settle_ms = 1500;
 constexpr uint32_t reply_limit_ms = 5000;
 constexpr const char* returning_to_setup = "Returning to Setup Dialog\r\n";
 
-int end_page(Page page, int page_result, int load_result) {
-    page_end(page, page_result);
+int end_page(Technician& technician, PageResult page_result, int load_result) {
+    technician.end(page_result);
     return load_result;
 }
 
 // The technician's Cancel while the unit was being waited for.
-bool cancelled(Link& link, Page page, int& result) {
+bool cancelled(Link& link, Technician& technician, int& result) {
     if (!link.abort_requested) return false;
-    page_end(page, RESULT_QUIT);
+    technician.end(RESULT_QUIT);
     unit_close_port(link);
     result = 1;
     return true;
@@ -66,25 +65,25 @@ std::optional<DfReply> parse_df_reply(std::string_view line) {
     return DfReply{*a, *b, *c};
 }
 
-bool check_unit_space(Link& link, uint64_t needed) {
+bool check_unit_space(Link& link, Technician& technician, uint64_t needed) {
     if (!unit_send_command(link, "DF\r")) return false;
     const int got = read_reply(link, command_settle_ms, reply_limit_ms);
     // The erase offer that follows says only that there is no room: the line
     // before it says why the unit is taken to have none.
     if (got < 0) {
-        status_show_failure_detail("The unit did not answer \"DF\" (its free space).");
+        technician.failure_detail("The unit did not answer \"DF\" (its free space).");
         return false;
     }
     const auto reply = parse_df_reply(std::string_view(link.unit_reply.data(), std::size_t(got)));
     if (!reply) {
-        status_show_failure_detail(
+        technician.failure_detail(
             formatted("Unit sent '%s' to \"DF\" (its free space).", link.unit_reply.data()));
         return false;
     }
     // Both sides fit in 64 bits: A × C is below 2^64, needed below 2^34.
     const uint64_t free_bytes = uint64_t(reply->a) * reply->c;
     if (free_bytes > needed + space_reserve) return true;
-    status_show_failure_detail(formatted("The unit has %" PRIu64 " bytes free; the load needs more than %" PRIu64 ".",
+    technician.failure_detail(formatted("The unit has %" PRIu64 " bytes free; the load needs more than %" PRIu64 ".",
                                          free_bytes, needed + space_reserve));
     return false;
 }
@@ -95,28 +94,28 @@ bool delete_unit_database(Link& link, int delete_number) {
     return got >= 5 && std::strncmp(link.unit_reply.data(), "OK : ", 5) == 0;
 }
 
-int offer_erase(Link& link, Page page, const DatabaseTexts& texts) {
-    const int reset_mode = offer_erase_dialog(texts.kind);
+int offer_erase(Link& link, Technician& technician, const DatabaseTexts& texts) {
+    const int reset_mode = technician.offer_erase(texts.kind);
     if (reset_mode < 0) {
-        status_show(texts.cancelled);
-        status_show(returning_to_setup);
+        technician.status(texts.cancelled);
+        technician.status(returning_to_setup);
         static_cast<void>(wait_responsive(link, 3000));
-        return end_page(page, RESULT_BACK, 0);
+        return end_page(technician, RESULT_BACK, 0);
     }
     if (!delete_unit_database(link, texts.delete_number)) {
-        status_show(texts.delete_failed);
-        status_show(returning_to_setup);
+        technician.status(texts.delete_failed);
+        technician.status(returning_to_setup);
         static_cast<void>(wait_responsive(link, 3000));
-        return end_page(page, RESULT_BACK, 0);
+        return end_page(technician, RESULT_BACK, 0);
     }
-    status_show(texts.erase_sent);
-    status_show("HTAWS UNIT WILL RESET NOW AND UPLOADER WILL EXIT!!!\r\n");
+    technician.status(texts.erase_sent);
+    technician.status("HTAWS UNIT WILL RESET NOW AND UPLOADER WILL EXIT!!!\r\n");
     static_cast<void>(wait_responsive(link, 3000));
     // A reset that cannot be written leaves the unit as it is; the program ends
     // either way.
     static_cast<void>(unit_send_reset(link, reset_mode));
     static_cast<void>(wait_responsive(link, 2000));
-    return end_page(page, RESULT_QUIT, 1);
+    return end_page(technician, RESULT_QUIT, 1);
 }
 
 ControlBlock database_control_block(const char* unit_name, const std::string& candidate_name, uint64_t length,
@@ -142,26 +141,26 @@ void seal_control_block(ControlBlock& block, uint32_t file_checksum) {
     put_be32(&block[252], crc_end(reg));
 }
 
-int prompt_and_end(Page page, const char* text) {
-    return report_error(text) ? end_page(page, RESULT_BACK, 0) : end_page(page, RESULT_QUIT, 1);
+int prompt_and_end(Technician& technician, const char* text) {
+    return technician.ask_error(text) ? end_page(technician, RESULT_BACK, 0) : end_page(technician, RESULT_QUIT, 1);
 }
 
-bool database_configuration_saved(Link& link, Page page, int& result) {
-    const int read = read_configuration(link, page, parameter_file_path());
-    if (cancelled(link, page, result)) return false;
+bool database_configuration_saved(Link& link, Technician& technician, int& result) {
+    const int read = read_configuration(link, technician, parameter_file_path());
+    if (cancelled(link, technician, result)) return false;
     if (read == 0) return true;
     unit_close_port(link);
-    result = prompt_and_end(page, "Problem reading configuration\nTry again?");
+    result = prompt_and_end(technician, "Problem reading configuration\nTry again?");
     return false;
 }
 
-SendEnd send_database_file(Link& link, Page page, const DatabaseTexts& texts, const DatabaseFile& file,
+SendEnd send_database_file(Link& link, Technician& technician, const DatabaseTexts& texts, const DatabaseFile& file,
                            std::FILE* stream, uint64_t length, const ControlBlock& block, TransferProgress& progress,
                            int& result) {
     result = 0;
     const ModeOpening opening = enter_load_mode(link, LOAD_BINARY, block.data());
     if (opening.end == ModeEnd::not_answered) {
-        ask_after_mode_command(link, page, opening);
+        ask_after_mode_command(link, technician, opening);
         return SendEnd::stopped;
     }
     // From the control block on the unit waits for the body.
@@ -170,40 +169,40 @@ SendEnd send_database_file(Link& link, Page page, const DatabaseTexts& texts, co
         return SendEnd::stopped;
     };
     if (opening.end != ModeEnd::ready) {
-        page_end(page, RESULT_BACK);
+        technician.end(RESULT_BACK);
         return opening.block_sent ? stopped_before_body() : SendEnd::stopped;
     }
     int got = read_reply(link, 1000, reply_limit_ms);
-    if (cancelled(link, page, result)) return stopped_before_body();
-    if (!reply_accepted(link, page, link.unit_reply.data(), got, "OK", "Unit replied with an error.\nTry again?"))
+    if (cancelled(link, technician, result)) return stopped_before_body();
+    if (!reply_accepted(link, technician, link.unit_reply.data(), got, "OK", "Unit replied with an error.\nTry again?"))
         return SendEnd::stopped;
-    status_show(formatted(file.size_line, length));
-    show_operation_title(page, file.title);
-    if (cancelled(link, page, result)) return stopped_before_body();
+    technician.status(formatted(file.size_line, length));
+    technician.operation_title(file.title);
+    if (cancelled(link, technician, result)) return stopped_before_body();
     if (!file_seek(stream, 0)) {
         unit_close_port(link);
-        result = prompt_and_end(page, texts.length_unknown);
+        result = prompt_and_end(technician, texts.length_unknown);
         return SendEnd::stopped;
     }
     // A failed write or a Cancel ends the body early; the unit's reply below
     // then decides, as for a body the unit did not take.
     const PassResult body = send_file_body(link, stream, length, progress);
-    show_body_end(body, length, file.shows_completion);
+    show_body_end(technician, body, length, file.shows_completion);
     got = read_reply(link, 2000, 20000);
-    if (cancelled(link, page, result)) return SendEnd::stopped;
-    if (!reply_accepted(link, page, link.unit_reply.data(), got, "OK", texts.verdict_question)) return SendEnd::stopped;
+    if (cancelled(link, technician, result)) return SendEnd::stopped;
+    if (!reply_accepted(link, technician, link.unit_reply.data(), got, "OK", texts.verdict_question)) return SendEnd::stopped;
     if (body.end == PassEnd::read_failed) {
         unit_close_port(link);
-        result = prompt_and_end(page, texts.open_failed);
+        result = prompt_and_end(technician, texts.open_failed);
         return SendEnd::stopped;
     }
     if (body.unit_error) {
-        const bool yes = report_error("ERROR transmitting data.") != 0;
+        const bool yes = technician.ask_error("ERROR transmitting data.") != 0;
         if (texts.honours_error_answer && yes) {
-            page_end(page, RESULT_BACK);
+            technician.end(RESULT_BACK);
             return SendEnd::stopped;
         }
-        page_end(page, RESULT_QUIT);
+        technician.end(RESULT_QUIT);
         link.abort_requested = true;
         result = 1;
         return SendEnd::stopped;
@@ -211,13 +210,13 @@ SendEnd send_database_file(Link& link, Page page, const DatabaseTexts& texts, co
     return SendEnd::accepted;
 }
 
-int finish_database_load(Link& link, Page page, const DatabaseTexts& texts) {
-    status_show(texts.success);
-    status_show("** When finished loading all files\r\n");
-    status_show(texts.reset_line);
-    status_show(texts.returning);
-    show_operation_title(page, texts.completion_title);
+int finish_database_load(Link& link, Technician& technician, const DatabaseTexts& texts) {
+    technician.status(texts.success);
+    technician.status("** When finished loading all files\r\n");
+    technician.status(texts.reset_line);
+    technician.status(texts.returning);
+    technician.operation_title(texts.completion_title);
     unit_close_port(link);
     static_cast<void>(wait_responsive(link, 3000));
-    return end_page(page, RESULT_BACK, 0);
+    return end_page(technician, RESULT_BACK, 0);
 }

@@ -14,9 +14,9 @@
 
 #include "catalogue/catalogue.h"
 #include "link/link.h"
-#include "loads/database_kind.h"
+#include "output/database_kind.h"
+#include "output/technician.h"
 #include "output/transfer_display.h"
-#include "platform/pages.h"
 
 // One file as the unit is told of it and as it is shown.
 struct DatabaseFile {
@@ -69,10 +69,10 @@ struct DfReply {
 std::optional<DfReply> parse_df_reply(std::string_view line);
 // The unit has more than needed + 10 MiB free; false also when it did not
 // answer.
-bool check_unit_space(Link& link, uint64_t needed);
+bool check_unit_space(Link& link, Technician& technician, uint64_t needed);
 bool delete_unit_database(Link& link, int delete_number);
 // The out-of-space path; always ends the page. The load's result.
-int offer_erase(Link& link, Page page, const DatabaseTexts& texts);
+int offer_erase(Link& link, Technician& technician, const DatabaseTexts& texts);
 
 using ControlBlock = std::array<uint8_t, 256>;
 // Fills every field but the whole-file checksum and hdr_crc.
@@ -83,15 +83,15 @@ void seal_control_block(ControlBlock& block, uint32_t file_checksum);
 
 // The prompt of a load: Yes back to the setup page (load result 0), No ends
 // the program (1).
-int prompt_and_end(Page page, const char* text);
+int prompt_and_end(Technician& technician, const char* text);
 // The configuration backup before the first file; false when the page was ended
 // (result in `result`).
-bool database_configuration_saved(Link& link, Page page, int& result);
+bool database_configuration_saved(Link& link, Technician& technician, int& result);
 
 enum class SendEnd { accepted, stopped };
 // Sends the open file (at its start) of `length` bytes after its control
 // block. When stopped the page has been ended and `result` is the load's.
-SendEnd send_database_file(Link& link, Page page, const DatabaseTexts& texts, const DatabaseFile& file,
+SendEnd send_database_file(Link& link, Technician& technician, const DatabaseTexts& texts, const DatabaseFile& file,
                            std::FILE* stream, uint64_t length, const ControlBlock& block, TransferProgress& progress,
                            int& result);
-int finish_database_load(Link& link, Page page, const DatabaseTexts& texts);
+int finish_database_load(Link& link, Technician& technician, const DatabaseTexts& texts);

@@ -34,14 +34,14 @@ std::array<uint8_t, map_info_size> relocated_control_block(uint32_t base) {
     return block;
 }
 
-void run_airport_load(Link& link, Page page) {
-    control_show(page, ID_TRANSFER_LINE, true);
+void run_airport_load(Link& link, Technician& technician) {
+    technician.show_transfer_line();
     const auto block = relocated_control_block(p_table_word(P_AIRPORT_BASE));
-    if (!enter_earlier_load_mode(link, page, LOAD_AIRPORT, block.data())) return;
+    if (!enter_earlier_load_mode(link, technician, LOAD_AIRPORT, block.data())) return;
     const std::span<const uint8_t> data(earlier_airport_data(), std::size_t(earlier_airport_size()));
-    status_show(formatted("Load airport data, %d bytes\r\n", int(data.size())));
-    show_operation_title(page, "Load Airport Data");
-    TransferProgress progress{page};
+    technician.status(formatted("Load airport data, %d bytes\r\n", int(data.size())));
+    technician.operation_title("Load Airport Data");
+    TransferProgress progress{&technician};
     const BlockRun run{.bytes = data,
                        .first = 0,
                        .address_offset = 256,
@@ -50,7 +50,7 @@ void run_airport_load(Link& link, Page page) {
                        .progress_total = data.size(),
                        .completes = RecordedFile{earlier_airport_data_file(), data.size(),
                                                  0u - get_be32(&block[map_info_data_crc_offset])}};
-    if (send_earlier_blocks(link, page, run, progress) != BlocksEnd::sent) return;
+    if (send_earlier_blocks(link, technician, run, progress) != BlocksEnd::sent) return;
     // A link that is gone fails the flash command that follows.
     static_cast<void>(send_baud_command(link, 115200));
     const FlashWrite flash{.steps = flash_steps(g_unit.unit_generation, 60),
@@ -59,19 +59,18 @@ void run_airport_load(Link& link, Page page) {
                            .show_status = true,
                            .baud_each_pass = false,
                            .question = "Burn flash failed\nTry again?"};
-    if (write_flash(link, page, flash) != FlashEnd::written) return;
-    control_show(page, ID_SECOND_PROGRESS, false);
-    control_enable(page, ID_SECOND_PROGRESS, false);
-    status_show("Load airport data complete\r\n");
-    status_show("** When finished loading all files\r\n");
-    status_show("** Reset instrument to activate new airport data\r\n");
-    show_operation_title(page, "Load Airport Data Complete");
+    if (write_flash(link, technician, flash) != FlashEnd::written) return;
+    technician.flash_bar_shown(false);
+    technician.status("Load airport data complete\r\n");
+    technician.status("** When finished loading all files\r\n");
+    technician.status("** Reset instrument to activate new airport data\r\n");
+    technician.operation_title("Load Airport Data Complete");
     unit_close_port(link);
 }
 }  // namespace
 
-int load_airport_serial(Page page, Link& link) {
-    if (earlier_load_can_start(link, page, LF_AIRPORT)) run_airport_load(link, page);
+int load_airport_serial(Job& job, Link& link, Technician& technician) {
+    if (earlier_load_can_start(job, link, technician, LF_AIRPORT)) run_airport_load(link, technician);
     // The data is read again from the file for the next load.
     earlier_airport_release();
     return 1;

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "link/link.h"
+#include "output/technician.h"
 #include "output/transfer_display.h"
 #include "records/load_record.h"
 
@@ -43,6 +44,6 @@ inline constexpr std::size_t earlier_block_size = 1024;
 // not written gets the time-out question and ends the page; otherwise the
 // page stays open, and a unit that took no control block in three rounds is
 // shown as such.
-bool enter_earlier_load_mode(Link& link, Page page, int mode, const uint8_t* control_block);
+bool enter_earlier_load_mode(Link& link, Technician& technician, int mode, const uint8_t* control_block);
 
-BlocksEnd send_earlier_blocks(Link& link, Page page, const BlockRun& run, TransferProgress& progress);
+BlocksEnd send_earlier_blocks(Link& link, Technician& technician, const BlockRun& run, TransferProgress& progress);

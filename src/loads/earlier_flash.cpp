@@ -21,23 +21,21 @@ constexpr int max_passes = 10;
 bool starts_with(const char* text, const char* word) { return std::strncmp(text, word, std::strlen(word)) == 0; }
 
 // True when the write command (and the speed before it) went out.
-bool start_pass(Link& link, Page page, const FlashWrite& flash) {
-    set_wait_cursor(true);
+bool start_pass(Link& link, Technician& technician, const FlashWrite& flash) {
     const bool speed_sent = !flash.baud_each_pass || send_baud_command(link, 115200) == BaudCommand::sent;
     const bool command_sent = unit_send_command(link, "W\r\n") && speed_sent;
-    if (flash.show_status) status_show("Writing to flash\r\n");
+    if (flash.show_status) technician.status("Writing to flash\r\n");
     else status_note("Writing to flash\r\n");
-    set_cursor(Cursor::wait);
-    show_operation_title(page, flash.title);
-    control_enable(page, ID_BACK, false);
-    control_enable(page, ID_SECOND_PROGRESS, true);
-    control_show(page, ID_SECOND_PROGRESS, true);
+    technician.wait_cursor(true);
+    technician.operation_title(flash.title);
+    technician.back_allowed(false);
+    technician.flash_bar_shown(true);
     return command_sent;
 }
 
-void wait_steps(Link& link, Page page, int steps) {
+void wait_steps(Link& link, Technician& technician, int steps) {
     for (int k = 0; steps > 0 && k <= steps; ++k) {
-        progress_set_position(page, ID_SECOND_PROGRESS, k * 100 / steps);
+        technician.flash_bar(k * 100 / steps);
         if (!wait_responsive(link, step_ms)) return;
     }
 }
@@ -60,13 +58,13 @@ int read_verdict(Link& link, const FlashWrite& flash, char* reply, std::size_t s
 
 int flash_steps(int generation, int generation_one_steps) { return generation == 1 ? generation_one_steps : 0; }
 
-FlashEnd write_flash(Link& link, Page page, const FlashWrite& flash) {
+FlashEnd write_flash(Link& link, Technician& technician, const FlashWrite& flash) {
     char* reply = link.unit_reply.data();
     const std::size_t size = link.unit_reply.size();
     int got = -1;
     for (int pass = 1; pass <= max_passes; ++pass) {
         got = -1;
-        const bool command_sent = start_pass(link, page, flash);
+        const bool command_sent = start_pass(link, technician, flash);
         if (link.abort_requested) {
             unit_close_port(link);
             return FlashEnd::abandoned;
@@ -74,8 +72,8 @@ FlashEnd write_flash(Link& link, Page page, const FlashWrite& flash) {
         // A "W" that did not reach the unit gets no answer: waiting for one
         // would only delay the time-out question.
         if (!command_sent) break;
-        wait_steps(link, page, flash.steps);
-        control_enable(page, ID_BACK, true);
+        wait_steps(link, technician, flash.steps);
+        technician.back_allowed(true);
         got = read_verdict(link, flash, reply, size);
         if (link.abort_requested) {
             unit_close_port(link);
@@ -83,5 +81,5 @@ FlashEnd write_flash(Link& link, Page page, const FlashWrite& flash) {
         }
         if (got <= 0 || !starts_with(reply, "Retry")) break;
     }
-    return reply_accepted(link, page, reply, got, "OK", flash.question) ? FlashEnd::written : FlashEnd::failed;
+    return reply_accepted(link, technician, reply, got, "OK", flash.question) ? FlashEnd::written : FlashEnd::failed;
 }

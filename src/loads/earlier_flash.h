@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "link/link.h"
-#include "platform/pages.h"
+#include "output/technician.h"
 
 struct FlashLimits {
     uint32_t line_ms;   // each line the unit sends must come within this
@@ -35,4 +35,4 @@ enum class FlashEnd {
 // The flash wait steps of a generation-1 unit; any other generation waits none.
 int flash_steps(int generation, int generation_one_steps);
 
-FlashEnd write_flash(Link& link, Page page, const FlashWrite& flash);
+FlashEnd write_flash(Link& link, Technician& technician, const FlashWrite& flash);

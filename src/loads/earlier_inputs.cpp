@@ -14,8 +14,7 @@
 namespace {
 // The database file the current-generation preparation of the job checked
 // last (the data file of a terrain pair), else the earlier-generation choice.
-std::string database_choice(const std::string& earlier_choice) {
-    const std::vector<std::string>& files = prepared_files();
+std::string database_choice(const std::vector<std::string>& files, const std::string& earlier_choice) {
     return !files.empty() ? files.back() : earlier_choice;
 }
 
@@ -36,23 +35,23 @@ bool check(LoaderFunction function, std::string system_file, std::string databas
 }
 }  // namespace
 
-bool earlier_inputs_ready(LoaderFunction function) {
+bool earlier_inputs_ready(const Job& job, LoaderFunction function) {
     switch (function) {
         case LF_SYSTEM_SOFTWARE:
             return !system_image().empty() || check(LF_SYSTEM_SOFTWARE, system_file_choice(), "");
         case LF_AIRPORT:
-            return earlier_airport_data() || check(LF_AIRPORT, "", database_choice(earlier_airport_file()));
+            return earlier_airport_data() || check(LF_AIRPORT, "", database_choice(job.load.files, earlier_airport_file()));
         case LF_TERRAIN:
         case LF_TERRAIN_DATA:
             return !earlier_terrain_header_file().empty() ||
-                   check(LF_TERRAIN, "", database_choice(earlier_terrain_data_file()));
+                   check(LF_TERRAIN, "", database_choice(job.load.files, earlier_terrain_data_file()));
         default: return true;
     }
 }
 
-bool earlier_load_can_start(Link& link, Page page, LoaderFunction function) {
-    if (earlier_inputs_ready(function)) return true;
+bool earlier_load_can_start(const Job& job, Link& link, Technician& technician, LoaderFunction function) {
+    if (earlier_inputs_ready(job, function)) return true;
     unit_close_port(link);
-    page_end(page, RESULT_BACK);
+    technician.end(RESULT_BACK);
     return false;
 }

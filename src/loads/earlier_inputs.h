@@ -5,13 +5,14 @@
 // took the current-generation way (an earlier unit on the "Gadget Serial"
 // port) they are prepared here from the technician's choice, through the same
 // earlier-generation file checks.
+#include "catalogue/job.h"
 #include "catalogue/loader_function.h"
 #include "link/link.h"
-#include "platform/pages.h"
+#include "output/technician.h"
 
 // True when the function's inputs are ready (also for functions that need
 // none); false after the check's refusal box.
-bool earlier_inputs_ready(LoaderFunction function);
+bool earlier_inputs_ready(const Job& job, LoaderFunction function);
 // The same on the transfer page: when the inputs cannot be prepared the link
 // is closed and the page goes back to the setup page.
-bool earlier_load_can_start(Link& link, Page page, LoaderFunction function);
+bool earlier_load_can_start(const Job& job, Link& link, Technician& technician, LoaderFunction function);

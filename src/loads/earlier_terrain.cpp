@@ -42,9 +42,9 @@ struct Phase {
 };
 
 // File and memory errors: a box of their own and the log; the load returns -1.
-int error_box(const std::string& text, const char* caption) {
+int error_box(Technician& technician, const std::string& text, const char* caption) {
     log_write(text);
-    message_box(text, caption, BoxButtons::ok, BoxIcon::error);
+    technician.tell(text, caption, BoxIcon::error);
     return -1;
 }
 
@@ -52,12 +52,12 @@ int error_box(const std::string& text, const char* caption) {
 int system_error_number() { return errno != 0 ? errno : EIO; }
 
 // `number`: the system's error number, 0 for a file that ends too soon.
-int file_error(const char* caption, int number, const std::string& path, int step) {
-    return error_box(file_error_text(number, path, step, false), caption);
+int file_error(Technician& technician, const char* caption, int number, const std::string& path, int step) {
+    return error_box(technician, file_error_text(number, path, step, false), caption);
 }
 
 // "OK" to the chunk size, or the unit's answer shown in a box.
-bool size_accepted(Link& link, int64_t chunk, const char* command) {
+bool size_accepted(Link& link, Technician& technician, int64_t chunk, const char* command) {
     status_note("Sending terrain transfer size = %" PRId64 " bytes\r\n", chunk);
     char* reply = link.unit_reply.data();
     const std::size_t size = link.unit_reply.size();
@@ -65,56 +65,56 @@ bool size_accepted(Link& link, int64_t chunk, const char* command) {
     if (unit_send_command(link, command, unsigned(chunk))) got = unit_read_line(link, reply, size, size_reply_limit_ms);
     if (got >= 0 && std::strncmp(reply, "OK", 2) == 0) return true;
     if (got < 0) std::snprintf(reply, size, "no reply");
-    error_box(reply, "Can't send size");
+    error_box(technician, reply, "Can't send size");
     return false;
 }
 
 // Before its flash write the unit is set to full speed; anything but an
 // empty answer or "OK" means it is not ready to write.
-bool speed_set(Link& link, Page page) {
+bool speed_set(Link& link, Technician& technician) {
     char* reply = link.unit_reply.data();
     const bool sent = send_baud_command(link, 115200) == BaudCommand::sent && unit_send_command(link, "\r\n");
     const int got = sent ? unit_read_line(link, reply, link.unit_reply.size(), speed_reply_limit_ms) : -1;
     if (got <= 0 || std::strncmp(reply, "OK", 2) == 0) return true;
     status_note("Unit sent '%s'\r\n", reply);
     unit_close_port(link);
-    page_end(page, RESULT_QUIT);
+    technician.end(RESULT_QUIT);
     return false;
 }
 
 // One chunk: its own load mode, blocks and flash write. True when the unit
 // has written it.
-bool send_chunk(Link& link, Page page, const Phase& phase, std::span<const uint8_t> chunk, const BlockRun& run,
+bool send_chunk(Link& link, Technician& technician, const Phase& phase, std::span<const uint8_t> chunk, const BlockRun& run,
                 TransferProgress& progress) {
     // The chunk's control block is the first 256 bytes of the chunk buffer
     // itself: the files define no block of their own for this load.
-    if (!enter_earlier_load_mode(link, page, LOAD_TERRAIN, chunk.data())) return false;
+    if (!enter_earlier_load_mode(link, technician, LOAD_TERRAIN, chunk.data())) return false;
     status_note("Terrain send, bytes %" PRIu64 " to %" PRIu64 " ...\r\n", run.progress_base,
                 run.progress_base + std::min<uint64_t>(chunk.size(), run.progress_total - run.progress_base) - 1);
-    if (send_earlier_blocks(link, page, run, progress) != BlocksEnd::sent) return false;
-    if (!speed_set(link, page)) return false;
+    if (send_earlier_blocks(link, technician, run, progress) != BlocksEnd::sent) return false;
+    if (!speed_set(link, technician)) return false;
     const FlashWrite flash{.steps = flash_steps(g_unit.unit_generation, phase.generation_one_steps),
                            .limits = database_flash_limits,
                            .title = "    WAIT ... Writing to Flash    ",
                            .show_status = false,
                            .baud_each_pass = false,
                            .question = "Burn flash failed\nTry again?"};
-    return write_flash(link, page, flash) == FlashEnd::written;
+    return write_flash(link, technician, flash) == FlashEnd::written;
 }
 
-int send_file(Link& link, Page page, const Phase& phase, std::FILE* file, int64_t length) {
+int send_file(Link& link, Technician& technician, const Phase& phase, std::FILE* file, int64_t length) {
     const int64_t chunk_size = phase.data ? std::min(length, data_chunk_size) : length;
     std::vector<uint8_t> buffer;
     try {
         // Never shorter than the control block taken from its start.
         buffer.resize(std::max<std::size_t>(std::size_t(chunk_size), control_block_bytes));
     } catch (const std::bad_alloc&) {
-        return error_box(formatted("Could not allocate %" PRId64 " bytes. for terrain data", chunk_size), "Error");
+        return error_box(technician, formatted("Could not allocate %" PRId64 " bytes. for terrain data", chunk_size), "Error");
     }
-    if (!size_accepted(link, chunk_size, phase.size_command)) return 1;
-    status_show(formatted("%s, %" PRId64 " bytes\r\n", phase.opening, length));
+    if (!size_accepted(link, technician, chunk_size, phase.size_command)) return 1;
+    technician.status(formatted("%s, %" PRId64 " bytes\r\n", phase.opening, length));
     const std::span<const uint8_t> chunk(buffer.data(), std::size_t(chunk_size));
-    TransferProgress progress{page};
+    TransferProgress progress{&technician};
     // The unit is handed no checksum of the file: the record gets the load
     // checksum of the bytes read for sending.
     uint32_t reg;
@@ -123,7 +123,7 @@ int send_file(Link& link, Page page, const Phase& phase, std::FILE* file, int64_
         std::fill(buffer.begin(), buffer.end(), uint8_t{0});
         const std::size_t wanted = std::size_t(std::min(length - done, chunk_size));
         if (std::fread(buffer.data(), 1, wanted, file) != wanted)
-            return file_error("Read Error", read_error_number(file, errno), phase.path, 3);
+            return file_error(technician, "Read Error", read_error_number(file, errno), phase.path, 3);
         crc_add_span(reg, buffer.data(), wanted);
         const bool last = length - done <= chunk_size;
         const BlockRun run{.bytes = chunk,
@@ -134,63 +134,62 @@ int send_file(Link& link, Page page, const Phase& phase, std::FILE* file, int64_
                            .progress_total = uint64_t(length),
                            .completes = last ? RecordedFile{phase.path, uint64_t(length), crc_end(reg)}
                                              : std::optional<RecordedFile>()};
-        if (!send_chunk(link, page, phase, chunk, run, progress)) return 1;
-        control_show(page, ID_SECOND_PROGRESS, false);
-        control_enable(page, ID_SECOND_PROGRESS, false);
-        show_operation_title(page, "    Load Terrain Data    ");
+        if (!send_chunk(link, technician, phase, chunk, run, progress)) return 1;
+        technician.flash_bar_shown(false);
+        technician.operation_title("    Load Terrain Data    ");
     }
     return 0;
 }
 
-int load_terrain_phase(Link& link, Page page, const Phase& phase) {
-    control_show(page, ID_TRANSFER_LINE, true);
-    show_operation_title(page, "    Load Terrain Data    ");
+int load_terrain_phase(Link& link, Technician& technician, const Phase& phase) {
+    technician.show_transfer_line();
+    technician.operation_title("    Load Terrain Data    ");
     std::FILE* file = std::fopen(phase.path.c_str(), "rb");
-    if (!file) return file_error("Open Error", system_error_number(), phase.path, 1);
+    if (!file) return file_error(technician, "Open Error", system_error_number(), phase.path, 1);
     const int64_t length = file_size(file);
     int result = -1;
     if (length < 0) {
-        result = file_error("Seek Error", system_error_number(), phase.path, 2);
+        result = file_error(technician, "Seek Error", system_error_number(), phase.path, 2);
     } else if (length == 0) {
         // An empty file has nothing for the unit to write; a load of it would
         // report a completion with nothing sent.
-        result = error_box(formatted("File %s is empty", phase.path.c_str()), "Read Error");
+        result = error_box(technician, formatted("File %s is empty", phase.path.c_str()), "Read Error");
     } else {
-        result = send_file(link, page, phase, file, length);
+        result = send_file(link, technician, phase, file, length);
     }
     std::fclose(file);
     return result;
 }
 }  // namespace
 
-int load_terrain_serial_header(Page page, Link& link) {
-    if (!earlier_load_can_start(link, page, LF_TERRAIN)) return 1;
-    const int result = load_terrain_phase(link, page, {.data = false,
+int load_terrain_serial_header(Job& job, Link& link, Technician& technician) {
+    if (!earlier_load_can_start(job, link, technician, LF_TERRAIN)) return 1;
+    const int result = load_terrain_phase(link, technician, {.data = false,
                                                  .path = earlier_terrain_header_file(),
                                                  .size_command = "ZH %X\r\n",
                                                  .opening = "Load terrain header",
                                                  .generation_one_steps = 8});
     if (result != 0) return result;
-    status_show("Load terrain header complete\r\n");
+    technician.status("Load terrain header complete\r\n");
     unit_close_port(link);
     return 0;
 }
 
-int load_terrain_serial_data(Page page, Link& link) {
-    if (!earlier_load_can_start(link, page, LF_TERRAIN_DATA)) return 1;
-    const int result = load_terrain_phase(link, page, {.data = true,
+int load_terrain_serial_data(Job& job, Link& link, Technician& technician) {
+    if (!earlier_load_can_start(job, link, technician, LF_TERRAIN_DATA)) return 1;
+    const int result = load_terrain_phase(link, technician, {.data = true,
                                                  .path = earlier_terrain_data_file(),
                                                  .size_command = "ZT %X\r\n",
                                                  .opening = "Load terrain data",
                                                  .generation_one_steps = 50});
     if (result != 0) return result;
-    status_show("Load terrain data complete\r\n");
-    status_show("** When finished loading all files\r\n");
-    status_show("** Reset instrument to activate new terrain data.\r\n");
-    status_show("** Returning to Setup Dialog momentarily.\r\n");
-    show_operation_title(page, "Load Terrain Data Complete");
+    technician.status("Load terrain data complete\r\n");
+    technician.status("** When finished loading all files\r\n");
+    technician.status("** Reset instrument to activate new terrain data.\r\n");
+    technician.status("** Returning to Setup Dialog momentarily.\r\n");
+    technician.operation_title("Load Terrain Data Complete");
     unit_close_port(link);
     // The technician reads the closing lines; a page command ends the page sooner.
-    if (wait_responsive(link, closing_pause_ms)) page_end(page, RESULT_BACK);
+    if (wait_responsive(link, closing_pause_ms)) technician.end(RESULT_BACK);
     return 0;
 }

@@ -2,7 +2,7 @@
 // The offer a database load makes when the unit's file system is out of
 // space: erase the unit's database of that kind and restart the unit in
 // flight or maintenance mode, or load nothing.
-#include "loads/database_kind.h"
+#include "output/database_kind.h"
 #include "platform/page_layout.h"
 
 inline constexpr int ERASE_TERRAIN_DIALOG = 107;

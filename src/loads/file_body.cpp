@@ -94,19 +94,19 @@ uint32_t body_drop_wait_ms() {
 
 void body_drop_forget() { g_body_cut_at = 0; }
 
-void show_body_end(const PassResult& body, uint64_t length, bool announce_wait) {
+void show_body_end(Technician& technician, const PassResult& body, uint64_t length, bool announce_wait) {
     if (body.end == PassEnd::done) {
         if (!announce_wait) return;
-        status_show("Transfer complete\r\n");
-        status_show("Waiting for response from unit...\r\n");
+        technician.status("Transfer complete\r\n");
+        technician.status("Waiting for response from unit...\r\n");
         return;
     }
     const char* why = body.end == PassEnd::cancelled      ? "cancelled"
                       : body.end == PassEnd::read_failed  ? "stopped (the file could not be read)"
                       : body.end == PassEnd::unit_error   ? "stopped (the unit reported an error)"
                                                           : "stopped (the link to the unit failed)";
-    status_show(formatted("Transfer %s after %" PRIu64 " of %" PRIu64 " bytes: this file was not loaded.\r\n", why,
-                          body.bytes, length));
+    technician.status(formatted("Transfer %s after %" PRIu64 " of %" PRIu64 " bytes: this file was not loaded.\r\n", why,
+                                body.bytes, length));
 }
 
 PassResult checksum_file(Link& link, std::FILE* file, uint64_t length, uint32_t& checksum, TransferProgress* progress) {

@@ -56,7 +56,7 @@ void body_stopped_before_start();
 // "Transfer complete" and "Waiting for response from unit..." (with
 // `announce_wait`); otherwise how far the body came, and that the file was not
 // loaded (the unit refuses a body it did not get whole).
-void show_body_end(const PassResult& body, uint64_t length, bool announce_wait);
+void show_body_end(Technician& technician, const PassResult& body, uint64_t length, bool announce_wait);
 
 // The load checksum (final value) of the file from its start to its end, left
 // in `checksum`; the file is back at its start afterwards. With a progress,

@@ -23,7 +23,6 @@
 #include "link/staging.h"
 #include "loads/file_body.h"
 #include "loads/software_image_file.h"
-#include "output/report.h"
 #include "output/status_shown.h"
 #include "platform/files.h"
 #include "unit/configuration.h"
@@ -80,16 +79,16 @@ struct StagingGuard {
 
 enum class ImageEnd { sent, stopped };
 
-ImageEnd end_page(Page page, int result) {
-    page_end(page, result);
+ImageEnd end_page(Technician& technician, PageResult result) {
+    technician.end(result);
     return ImageEnd::stopped;
 }
 
 // The unit's verdict on an image it did not take, or a transfer that did not
 // reach it: the program ends.
-ImageEnd fail_transfer(Link& link, Page page, const std::string& text = "ERROR transmitting data.") {
-    static_cast<void>(report_error(text));
-    page_end(page, RESULT_QUIT);
+ImageEnd fail_transfer(Link& link, Technician& technician, const std::string& text = "ERROR transmitting data.") {
+    static_cast<void>(technician.ask_error(text));
+    technician.end(RESULT_QUIT);
     link.abort_requested = true;
     return ImageEnd::stopped;
 }
@@ -118,32 +117,32 @@ bool waiting_text_has_error(Link& link) {
     return watch.seen();
 }
 
-ImageEnd configuration_saved(Link& link, Page page) {
-    const int read = read_configuration(link, page, parameter_file_path());
+ImageEnd configuration_saved(Link& link, Technician& technician) {
+    const int read = read_configuration(link, technician, parameter_file_path());
     if (link.abort_requested) return cancelled(link);
     if (read == 0) return ImageEnd::sent;
     unit_close_port(link);
-    return end_page(page, report_error("Problem reading configuration\nTry again?") ? RESULT_WAITING_AGAIN : RESULT_QUIT);
+    return end_page(technician, technician.ask_error("Problem reading configuration\nTry again?") ? RESULT_WAITING_AGAIN : RESULT_QUIT);
 }
 
 // The payload as 'D' blocks at their payload offsets, the progress moving with
 // them. A short read or a block that did not go out fails the image (the unit
 // would hold a payload with a hole in it), and so does an error the unit
 // reports while a block is written.
-ImageEnd send_payload(Link& link, Page page, std::FILE* file, uint32_t length, TransferProgress& progress) {
+ImageEnd send_payload(Link& link, Technician& technician, std::FILE* file, uint32_t length, TransferProgress& progress) {
     std::array<uint8_t, image_block_bytes> block;
     uint32_t sent = 0;
     while (sent < length && !link.abort_requested) {
         progress.show("Transferring", sent, length);
         const std::size_t n = std::min<std::size_t>(block.size(), length - sent);
-        if (std::fread(block.data(), 1, n, file) != n) return fail_transfer(link, page);
+        if (std::fread(block.data(), 1, n, file) != n) return fail_transfer(link, technician);
         if (send_block(link, 'D', block.data(), n, sent) != BlockEnd::sent) {
             if (link.abort_requested) break;
             // The first failed block ends the image, so the count is one.
-            show_operation_title(page, "    Write error count 1    ");
-            return fail_transfer(link, page);
+            technician.operation_title("    Write error count 1    ");
+            return fail_transfer(link, technician);
         }
-        if (!reply_has_no_error(link)) return fail_transfer(link, page);
+        if (!reply_has_no_error(link)) return fail_transfer(link, technician);
         sent += uint32_t(n);
     }
     if (link.abort_requested) return cancelled(link);
@@ -153,33 +152,33 @@ ImageEnd send_payload(Link& link, Page page, std::FILE* file, uint32_t length, T
 
 // The staging file written for this image, passed through the link with the
 // block delay after every piece; stops at the unit's "ERR".
-ImageEnd send_staged(Link& link, Page page, TransferProgress& progress, uint32_t settle_ms) {
+ImageEnd send_staged(Link& link, Technician& technician, TransferProgress& progress, uint32_t settle_ms) {
     errno = 0;
     FilePtr staged = open_binary(staging_name);
-    if (!staged) return fail_transfer(link, page, staging_failure("reopen", errno));
+    if (!staged) return fail_transfer(link, technician, staging_failure("reopen", errno));
     const int64_t size = file_size(staged.get());
-    if (size < 0) return fail_transfer(link, page, staging_failure("read", EIO));
+    if (size < 0) return fail_transfer(link, technician, staging_failure("read", EIO));
     const PassResult pass = send_file_body(link, 
         staged.get(), uint64_t(size), progress, BodyPacing{uint32_t(std::max(block_delay(), 0)), true});
     staged.reset();
     if (pass.end == PassEnd::cancelled) return cancelled(link);
-    if (pass.end != PassEnd::done || pass.unit_error) return fail_transfer(link, page);
+    if (pass.end != PassEnd::done || pass.unit_error) return fail_transfer(link, technician);
     if (!wait_responsive(link, settle_ms)) return cancelled(link);
     const bool late_error = waiting_text_has_error(link);
-    if (!reply_has_no_error(link) || late_error) return fail_transfer(link, page);
+    if (!reply_has_no_error(link) || late_error) return fail_transfer(link, technician);
     return ImageEnd::sent;
 }
 
-ImageEnd send_image(Link& link, Page page, const ImageLoad& load, const std::string& path, uint32_t settle_ms,
+ImageEnd send_image(Link& link, Technician& technician, const ImageLoad& load, const std::string& path, uint32_t settle_ms,
                     TransferProgress& progress) {
     LoadImageFile image;
     if (const ImageFileOpen opened = open_load_image_file(path, image); opened != ImageFileOpen::opened) {
-        static_cast<void>(report_error(opened == ImageFileOpen::not_opened ? load.open_failed : load.header_failed));
-        return end_page(page, RESULT_QUIT);
+        static_cast<void>(technician.ask_error(opened == ImageFileOpen::not_opened ? load.open_failed : load.header_failed));
+        return end_page(technician, RESULT_QUIT);
     }
     std::array<uint8_t, load_image_header_size>& header = image.load_image_header;
     const uint32_t length = image.payload_length();
-    if (configuration_saved(link, page) != ImageEnd::sent) return ImageEnd::stopped;
+    if (configuration_saved(link, technician) != ImageEnd::sent) return ImageEnd::stopped;
 
     // A fresh staging file for every image: an older "temp.dat" is never sent.
     StagingGuard staging{link};
@@ -187,49 +186,49 @@ ImageEnd send_image(Link& link, Page page, const ImageLoad& load, const std::str
     if (!staging_open_file(link, staging_name)) {
         const int error = errno;
         status_note("Failed to open '%s' for writing\n", staging_name);
-        return fail_transfer(link, page, staging_failure("create", error));
+        return fail_transfer(link, technician, staging_failure("create", error));
     }
     note_file_sent(path, length, get_be32(&header[hdr_payload_crc]));
     // The unit takes the payload's raw checksum register: the negated final value.
     put_be32(&header[hdr_payload_crc], 0u - get_be32(&header[hdr_payload_crc]));
     const ModeOpening opening = enter_load_mode(link, LOAD_BINARY, header.data());
-    if (opening.end == ModeEnd::not_answered) ask_after_mode_command(link, page, opening);
+    if (opening.end == ModeEnd::not_answered) ask_after_mode_command(link, technician, opening);
     if (opening.end != ModeEnd::ready) return ImageEnd::stopped;
-    if (waiting_text_has_error(link)) return fail_transfer(link, page);
+    if (waiting_text_has_error(link)) return fail_transfer(link, technician);
 
-    status_show(formatted(load.size_line, unsigned(length)));
-    show_operation_title(page, load.title);
-    if (send_payload(link, page, image.file.get(), length, progress) != ImageEnd::sent) return ImageEnd::stopped;
+    technician.status(formatted(load.size_line, unsigned(length)));
+    technician.operation_title(load.title);
+    if (send_payload(link, technician, image.file.get(), length, progress) != ImageEnd::sent) return ImageEnd::stopped;
     image.file.reset();
 
-    if (send_baud_command(link, 115200) != BaudCommand::sent) return fail_transfer(link, page);
+    if (send_baud_command(link, 115200) != BaudCommand::sent) return fail_transfer(link, technician);
     staging_close(link);
-    return send_staged(link, page, progress, settle_ms);
+    return send_staged(link, technician, progress, settle_ms);
 }
 
-int run_image_load(Link& link, Page page, const ImageLoad& load) {
-    control_show(page, ID_TRANSFER_LINE, true);
-    const std::vector<std::string>& paths = prepared_files();
+int run_image_load(const Job& job, Link& link, Technician& technician, const ImageLoad& load) {
+    technician.show_transfer_line();
+    const std::vector<std::string>& paths = job.load.files;
     if (!catalogue_ready(load.catalogue) || paths.size() < load.images) {
-        static_cast<void>(report_error(load.no_candidate));
-        page_end(page, RESULT_QUIT);
+        static_cast<void>(technician.ask_error(load.no_candidate));
+        technician.end(RESULT_QUIT);
         return 1;
     }
-    TransferProgress progress{page};
+    TransferProgress progress{&technician};
     for (std::size_t i = 0; i < load.images; ++i) {
         const bool last_os_image = load.images > 1 && i + 1 == load.images;
         const uint32_t settle_ms = last_os_image ? last_os_image_settle_ms : image_settle_ms;
-        if (send_image(link, page, load, paths[i], settle_ms, progress) != ImageEnd::sent) return 1;
+        if (send_image(link, technician, load, paths[i], settle_ms, progress) != ImageEnd::sent) return 1;
     }
-    status_show(load.complete_line);
-    status_show("** When finished loading all files\r\n");
-    status_show("** Reset instrument to activate new system software\r\n");
-    show_operation_title(page, load.complete_title);
+    technician.status(load.complete_line);
+    technician.status("** When finished loading all files\r\n");
+    technician.status("** Reset instrument to activate new system software\r\n");
+    technician.operation_title(load.complete_title);
     unit_close_port(link);
     return 1;
 }
 }  // namespace
 
-int load_os_image(Page page, Link& link) { return run_image_load(link, page, os_load); }
+int load_os_image(Job& job, Link& link, Technician& technician) { return run_image_load(job, link, technician, os_load); }
 
-int load_boot_image(Page page, Link& link) { return run_image_load(link, page, boot_load); }
+int load_boot_image(Job& job, Link& link, Technician& technician) { return run_image_load(job, link, technician, boot_load); }

@@ -5,7 +5,8 @@
 // command is passed through the link. Each is given the transfer page and
 // returns 1 in every case; a completed load leaves the page open.
 #include "link/link.h"
-#include "platform/pages.h"
+#include "catalogue/job.h"
+#include "output/technician.h"
 
-int load_os_image(Page page, Link& link);
-int load_boot_image(Page page, Link& link);
+int load_os_image(Job& job, Link& link, Technician& technician);
+int load_boot_image(Job& job, Link& link, Technician& technician);

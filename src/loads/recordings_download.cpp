@@ -80,9 +80,9 @@ struct Received {
 // them; `got` counts as they come, so a caller that is unwound still knows
 // what the file holds. A failed packet or a failed write is told to the unit
 // with "NO" and reported at once; a lost link is left to the caller.
-void receive_recording(Link& link, Page page, std::FILE* file, const std::string& part, int index, Received& got) {
+void receive_recording(Link& link, Technician& technician, std::FILE* file, const std::string& part, int index, Received& got) {
     static uint8_t piece[piece_limit];
-    TransferProgress progress{page};
+    TransferProgress progress{&technician};
     for (;;) {
         uint64_t total = 0;
         uint64_t packet_bytes = 0;
@@ -93,7 +93,7 @@ void receive_recording(Link& link, Page page, std::FILE* file, const std::string
             if (calls == 0 && result >= 0) {
                 type = result;
                 if (type != 'X')
-                    status_show(formatted("File index %2d : length = %" PRIu64 " bytes\r\n", index, total));
+                    technician.status(formatted("File index %2d : length = %" PRIu64 " bytes\r\n", index, total));
             }
             // The unit names no recording's length, only each packet's: the
             // bar runs over the packet being read.
@@ -107,8 +107,7 @@ void receive_recording(Link& link, Page page, std::FILE* file, const std::string
                         got.end = RecordingEnd::link_lost;
                         return;
                     }
-                    message_box("Cannot write " + part + ": " + system_error_text(err), "Error", BoxButtons::ok,
-                                BoxIcon::error);
+                    technician.tell("Cannot write " + part + ": " + system_error_text(err), "Error", BoxIcon::error);
                     got.end = RecordingEnd::write_failed;
                     return;
                 }
@@ -121,7 +120,7 @@ void receive_recording(Link& link, Page page, std::FILE* file, const std::string
                     got.end = RecordingEnd::link_lost;
                     return;
                 }
-                message_box("Read Packet Error, Exiting", "Error", BoxButtons::ok, BoxIcon::none);
+                technician.tell("Read Packet Error, Exiting", "Error", BoxIcon::none);
                 got.end = RecordingEnd::bad_packet;
                 return;
             }
@@ -142,7 +141,7 @@ void receive_recording(Link& link, Page page, std::FILE* file, const std::string
 // Gives the downloaded bytes their recording name; a recording that did not
 // reach its end goes to "<stem>_partial.dat" so that it never passes for a
 // whole one, and an empty one is removed. The text names where the bytes are.
-std::string store_recording(const std::string& part, const std::string& path, const Received& got, int index) {
+std::string store_recording(Technician& technician, const std::string& part, const std::string& path, const Received& got, int index) {
     const bool whole = got.end == RecordingEnd::complete;
     if (!whole && got.bytes == 0) {
         std::remove(part.c_str());
@@ -152,8 +151,8 @@ std::string store_recording(const std::string& part, const std::string& path, co
     const std::optional<std::string> kept = keep_recording(part, name);
     if (!kept) {
         const std::string why = system_error_text(errno);
-        message_box("Cannot rename " + part + " to " + name + ": " + why + "\nThe recording's bytes are in " + part,
-                    "Error", BoxButtons::ok, BoxIcon::error);
+        technician.tell("Cannot rename " + part + " to " + name + ": " + why + "\nThe recording's bytes are in " + part,
+                    "Error", BoxIcon::error);
         return formatted("Recording %d kept in ", index) + part + "\r\n";
     }
     if (whole) return {};
@@ -163,36 +162,36 @@ std::string store_recording(const std::string& part, const std::string& path, co
 }
 
 // Leaves for the setup page the way a download with nothing to fetch does.
-int return_to_setup(Link& link, Page page) {
-    status_show("Returning to Setup dialog momentarily.\r\n");
+int return_to_setup(Link& link, Technician& technician) {
+    technician.status("Returning to Setup dialog momentarily.\r\n");
     wait_responsive(link, 3000);
-    page_end(page, RESULT_BACK);
+    technician.end(RESULT_BACK);
     return 0;
 }
 
 // A recording file that cannot be created stops the download at once; the
 // page stays open with the reason.
-int cannot_create(const std::string& why, int index) {
-    message_box(why, "Error", BoxButtons::ok, BoxIcon::error);
-    status_show(formatted("Recording %d could not be stored; the download stopped.\r\n", index));
+int cannot_create(Technician& technician, const std::string& why, int index) {
+    technician.tell(why, "Error", BoxIcon::error);
+    technician.status(formatted("Recording %d could not be stored; the download stopped.\r\n", index));
     return 0;
 }
 }  // namespace
 
-int download_recordings(Page page, Link& link) {
+int download_recordings(Job&, Link& link, Technician& technician) {
     char reply[256] = {};
     int got = unit_send_command(link, "RC\r\n") ? unit_read_line(link, reply, sizeof reply, 700) : -1;
     if (got < 0 || std::strstr(reply, "OK") == nullptr) {
-        status_show("The unit did not report its recording count; nothing was downloaded.\r\n");
-        return return_to_setup(link, page);
+        technician.status("The unit did not report its recording count; nothing was downloaded.\r\n");
+        return return_to_setup(link, technician);
     }
     int count = 0;
     for (const char* p = reply; *p >= '0' && *p <= '9' && count < 100000; ++p) count = count * 10 + (*p - '0');
     if (count == 0) {
-        status_show("NO FLIGHT DATA RECORDINGS FOUND.\r\n");
-        return return_to_setup(link, page);
+        technician.status("NO FLIGHT DATA RECORDINGS FOUND.\r\n");
+        return return_to_setup(link, technician);
     }
-    status_show(formatted("Retrieving %2d flight data recording files.\r\n", count));
+    technician.status(formatted("Retrieving %2d flight data recording files.\r\n", count));
     uint32_t serial = serial_digits();
     std::time_t now = std::time(nullptr);
     std::tm date = *std::localtime(&now);
@@ -204,11 +203,11 @@ int download_recordings(Page page, Link& link) {
         std::snprintf(name, sizeof name, "REC_%08" PRIu32 "_%04d_%02d_%02d_%02d.dat", serial, date.tm_year + 1900,
                       date.tm_mon + 1, date.tm_mday, index);
         std::optional<std::string> joined = path_join(folder, std::string(name) + ".part");
-        if (!joined) return cannot_create(path_too_long_message(folder), index);
+        if (!joined) return cannot_create(technician, path_too_long_message(folder), index);
         const std::string& part = *joined;
         const std::string path = part.substr(0, part.size() - 5);
         std::FILE* file = std::fopen(part.c_str(), "wb");
-        if (!file) return cannot_create("Cannot create " + part + ": " + system_error_text(errno), index);
+        if (!file) return cannot_create(technician, "Cannot create " + part + ": " + system_error_text(errno), index);
         // Each piece goes to the disk as it comes, so a failed write shows at once.
         std::setvbuf(file, nullptr, _IONBF, 0);
         Received received;
@@ -218,63 +217,61 @@ int download_recordings(Page page, Link& link) {
             sent = unit_send_command(link, "H %x\r\n", unsigned(index));
             answer = sent ? unit_read_line(link, reply, sizeof reply, 700) : -1;
             selected = answer > 0 && std::strncmp(reply, "OK", 2) == 0;
-            if (selected) receive_recording(link, page, file, part, index, received);
+            if (selected) receive_recording(link, technician, file, part, index, received);
             else received.end = RecordingEnd::link_lost;
         } catch (...) {
             // Whatever stopped the program here, the bytes that came are
             // named as partial and the technician is told where they are.
             std::fclose(file);
             received.end = RecordingEnd::link_lost;
-            status_show(store_recording(part, path, received, index));
+            technician.status(store_recording(technician, part, path, received, index));
             throw;
         }
         unanswered_in_a_row = answer < 0 ? unanswered_in_a_row + 1 : 0;
         if (!selected && sent && unit_port_usable(link)) {
             std::fclose(file);
             std::remove(part.c_str());
-            status_show(formatted("Recording %d was %s by the unit and skipped.\r\n", index,
+            technician.status(formatted("Recording %d was %s by the unit and skipped.\r\n", index,
                                   answer < 0 ? "not answered" : "refused"));
             ++not_whole;
             // A unit that has fallen silent would otherwise be waited for once
             // for every recording its count claimed.
             if (unanswered_in_a_row >= unanswered_limit && index > 0) {
-                message_box(formatted("The unit stopped answering at recording %d.", index), "Error", BoxButtons::ok,
-                            BoxIcon::error);
-                status_show(formatted("The unit answered none of the last %d recording requests; the download stopped.\r\n",
+                technician.tell(formatted("The unit stopped answering at recording %d.", index), "Error", BoxIcon::error);
+                technician.status(formatted("The unit answered none of the last %d recording requests; the download stopped.\r\n",
                                       unanswered_limit));
-                return return_to_setup(link, page);
+                return return_to_setup(link, technician);
             }
             continue;
         }
         if (std::fclose(file) != 0 && received.end == RecordingEnd::complete) {
-            message_box("Cannot write " + part + ": " + system_error_text(errno), "Error", BoxButtons::ok, BoxIcon::error);
+            technician.tell("Cannot write " + part + ": " + system_error_text(errno), "Error", BoxIcon::error);
             received.end = RecordingEnd::write_failed;
         }
-        const std::string where = store_recording(part, path, received, index);
+        const std::string where = store_recording(technician, part, path, received, index);
         // The technician's Cancel closed the link and ended the page already.
         if (received.end == RecordingEnd::link_lost && link.abort_requested) {
-            status_show(formatted("The download was stopped during recording %d.\r\n", index));
-            status_show(where);
+            technician.status(formatted("The download was stopped during recording %d.\r\n", index));
+            technician.status(where);
             return 0;
         }
         if (received.end == RecordingEnd::link_lost) {
-            message_box(formatted("The link to the unit was lost during recording %d.", index), "Error", BoxButtons::ok,
-                        BoxIcon::error);
-            status_show(formatted("The link to the unit was lost during recording %d; the download stopped.\r\n", index));
-            status_show(where);
-            return return_to_setup(link, page);
+            technician.tell(formatted("The link to the unit was lost during recording %d.", index), "Error", BoxIcon::error);
+            technician.status(formatted("The link to the unit was lost during recording %d; the download stopped.\r\n", index));
+            technician.status(where);
+            return return_to_setup(link, technician);
         }
-        if (!where.empty()) status_show(where);
+        if (!where.empty()) technician.status(where);
         if (received.end != RecordingEnd::complete) ++not_whole;
     }
     // A download that lost recordings on the way is not reported as complete.
     if (not_whole == 0)
-        status_show("Flight Data Recording file transfers complete\r\n");
+        technician.status("Flight Data Recording file transfers complete\r\n");
     else
-        status_show(formatted("Flight Data Recording file transfers ended: %d of %d recordings not downloaded whole\r\n",
+        technician.status(formatted("Flight Data Recording file transfers ended: %d of %d recordings not downloaded whole\r\n",
                               not_whole, count));
-    status_show("Will return to the Setup dialog momentarily.\r\n");
+    technician.status("Will return to the Setup dialog momentarily.\r\n");
     wait_responsive(link, 3000);
-    page_end(page, RESULT_BACK);
+    technician.end(RESULT_BACK);
     return 1;
 }

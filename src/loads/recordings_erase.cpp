@@ -6,18 +6,18 @@
 #include "output/status_shown.h"
 #include "platform/page_result.h"
 
-int erase_recordings(Page page, Link& link) {
+int erase_recordings(Job&, Link& link, Technician& technician) {
     char reply[256] = {};
     bool answered = false;
     if (unit_send_command(link, "ER\r\n")) {
         wait_responsive(link, 700);
         answered = unit_read_line(link, reply, sizeof reply, 700) >= 0 && std::strstr(reply, "OK") != nullptr;
     }
-    status_show(answered ? "Erased Flight Recordings from system\r\n"
+    technician.status(answered ? "Erased Flight Recordings from system\r\n"
                          : "FAILED Erase of Flight Recordings from system\r\n");
-    status_show("Flight Data Recording erase operation complete.\r\n");
-    status_show("Will return to the Setup dialog momentarily.\r\n");
+    technician.status("Flight Data Recording erase operation complete.\r\n");
+    technician.status("Will return to the Setup dialog momentarily.\r\n");
     wait_responsive(link, 3000);
-    page_end(page, RESULT_BACK);
+    technician.end(RESULT_BACK);
     return 1;
 }

@@ -1,32 +1,30 @@
 #include "loads/reply_questions.h"
 
 #include "link/serial.h"
-#include "output/report.h"
-#include "output/status.h"
 #include "output/status_shown.h"
 #include "platform/page_result.h"
 
-void ask_after_reply(Link& link, Page page, ReplyVerdict verdict, const char* reply, const char* question) {
+void ask_after_reply(Link& link, Technician& technician, ReplyVerdict verdict, const char* reply, const char* question) {
     if (verdict == ReplyVerdict::timed_out) {
         question = "Operation timed out\nTry again?";
     } else {
         // The question keeps its words; the unit's own stand on a line before it.
-        status_show_failure_detail(formatted("Unit sent '%s'", reply));
+        technician.failure_detail(formatted("Unit sent '%s'", reply));
         if (verdict == ReplyVerdict::restarted)
-            status_show_failure_detail("The unit has restarted: what it was sent before is lost");
+            technician.failure_detail("The unit has restarted: what it was sent before is lost");
     }
     unit_close_port(link);
-    page_end(page, report_error(question) ? RESULT_BACK : RESULT_QUIT);
+    technician.end(technician.ask_error(question) ? RESULT_BACK : RESULT_QUIT);
 }
 
-bool reply_accepted(Link& link, Page page, const char* reply, int read_result, const char* expected,
+bool reply_accepted(Link& link, Technician& technician, const char* reply, int read_result, const char* expected,
                     const char* question) {
     const ReplyVerdict verdict = judge_reply(reply, read_result, expected);
     if (verdict == ReplyVerdict::accepted) return true;
-    ask_after_reply(link, page, verdict, reply, question);
+    ask_after_reply(link, technician, verdict, reply, question);
     return false;
 }
 
-void ask_after_mode_command(Link& link, Page page, const ModeOpening& opening) {
-    ask_after_reply(link, page, opening.verdict, link.unit_reply.data(), "Unit replied with an error.\nTry again?");
+void ask_after_mode_command(Link& link, Technician& technician, const ModeOpening& opening) {
+    ask_after_reply(link, technician, opening.verdict, link.unit_reply.data(), "Unit replied with an error.\nTry again?");
 }

@@ -17,7 +17,6 @@
 #include "loads/file_body.h"
 #include "loads/software_compatibility.h"
 #include "loads/software_image_file.h"
-#include "output/report.h"
 #include "output/status_shown.h"
 #include "platform/paths.h"
 #include "unit/identity.h"
@@ -98,7 +97,8 @@ const ImageStep update_data_step{
 enum class StepEnd { sent, skipped, stopped };
 
 struct LoadRun {
-    Page page;
+    const Job& job;
+    Technician& technician;
     TransferProgress progress;
     int result = 0;  // the load's result once a step stopped
 };
@@ -108,12 +108,12 @@ StepEnd stop(LoadRun& run, int result) {
     return StepEnd::stopped;
 }
 
-StepEnd prompt(LoadRun& run, const char* text) { return stop(run, prompt_and_end(run.page, text)); }
+StepEnd prompt(LoadRun& run, const char* text) { return stop(run, prompt_and_end(run.technician, text)); }
 
 // The technician's Cancel, found after a reply read or a size line.
 bool cancelled(Link& link, LoadRun& run) {
     if (!link.abort_requested) return false;
-    page_end(run.page, RESULT_QUIT);
+    run.technician.end(RESULT_QUIT);
     unit_close_port(link);
     run.result = 1;
     return true;
@@ -128,18 +128,18 @@ int read_reply(Link& link, uint32_t settle_ms) {
 // the unit's configuration is saved.
 std::optional<StepEnd> application_checks(Link& link, LoadRun& run, const LoadImageFile& image) {
     if (!software_suits_hardware(g_unit.unit_hardware_id, image.load_image_header.data())) {
-        status_show_failure_detail(hardware_and_software_text(g_unit.unit_hardware_id, image.load_image_header.data()));
+        run.technician.failure_detail(hardware_and_software_text(g_unit.unit_hardware_id, image.load_image_header.data()));
         return prompt(run, "Incompatible Versions.\nTry again?");
     }
-    if (!database_configuration_saved(link, run.page, run.result)) return StepEnd::stopped;
+    if (!database_configuration_saved(link, run.technician, run.result)) return StepEnd::stopped;
     return std::nullopt;
 }
 
 StepEnd transfer_failed(Link& link, LoadRun& run, const ImageStep& step) {
     unit_close_port(link);
     if (!step.transfer_failure_ends_program) return prompt(run, step.transfer_failed);
-    static_cast<void>(report_error(step.transfer_failed));
-    page_end(run.page, RESULT_QUIT);
+    static_cast<void>(run.technician.ask_error(step.transfer_failed));
+    run.technician.end(RESULT_QUIT);
     link.abort_requested = true;
     return stop(run, 1);
 }
@@ -160,7 +160,7 @@ StepEnd image_step(Link& link, LoadRun& run, const ImageStep& step, const std::s
     note_file_sent(path, length, get_be32(&image.load_image_header[hdr_payload_crc]));
     const ModeOpening opening = enter_load_mode(link, LOAD_BINARY, image.load_image_header.data());
     if (opening.end == ModeEnd::not_answered) {
-        ask_after_mode_command(link, run.page, opening);
+        ask_after_mode_command(link, run.technician, opening);
         return stop(run, 0);
     }
     // From the control block on the unit waits for the body.
@@ -171,22 +171,22 @@ StepEnd image_step(Link& link, LoadRun& run, const ImageStep& step, const std::s
     if (opening.end != ModeEnd::ready) {
         if (opening.block_sent) body_stopped_before_start();
         if (step.setup_failed) return prompt(run, step.setup_failed);
-        page_end(run.page, RESULT_BACK);
+        run.technician.end(RESULT_BACK);
         return stop(run, 0);
     }
     int got = read_reply(link, 1000);
     if (cancelled(link, run)) return stopped_before_body();
-    if (!reply_accepted(link, run.page, link.unit_reply.data(), got, "OK", unit_error_question)) return stop(run, 0);
-    status_show(formatted(step.size_line, length));
-    show_operation_title(run.page, step.title);
+    if (!reply_accepted(link, run.technician, link.unit_reply.data(), got, "OK", unit_error_question)) return stop(run, 0);
+    run.technician.status(formatted(step.size_line, length));
+    run.technician.operation_title(step.title);
     if (cancelled(link, run)) return stopped_before_body();
     // The body is the rest of the file, whatever the header says; a failed
     // write or a Cancel ends it early and the unit's reply below decides.
     const PassResult body = send_file_body(link, image.file.get(), length, run.progress);
-    show_body_end(body, length, false);
+    show_body_end(run.technician, body, length, false);
     got = read_reply(link, 2000);
     if (cancelled(link, run)) return StepEnd::stopped;
-    if (!reply_accepted(link, run.page, link.unit_reply.data(), got, "OK", unit_error_question)) return stop(run, 0);
+    if (!reply_accepted(link, run.technician, link.unit_reply.data(), got, "OK", unit_error_question)) return stop(run, 0);
     // The unit's error text during any piece of the body spoils the image.
     if (body.unit_error || body.end != PassEnd::done) return transfer_failed(link, run, step);
     return StepEnd::sent;
@@ -197,51 +197,51 @@ std::string scrc32_path(const std::string& version) {
 }
 
 int reset_unit(Link& link, LoadRun& run, int mode) {
-    show_operation_title(run.page, "RESETTING HTAWS UNIT");
+    run.technician.operation_title("RESETTING HTAWS UNIT");
     static_cast<void>(wait_responsive(link, 3000));
     if (!unit_send_reset(link, mode)) return -1;
-    status_show("System software load complete\r\n");
-    status_show("** RESETTING HTAWS UNIT NOW!!!\r\n");
-    status_show("** APPLICATION WILL EXIT NOW!!!\r\n");
+    run.technician.status("System software load complete\r\n");
+    run.technician.status("** RESETTING HTAWS UNIT NOW!!!\r\n");
+    run.technician.status("** APPLICATION WILL EXIT NOW!!!\r\n");
     static_cast<void>(wait_responsive(link, 5000));
-    page_end(run.page, RESULT_QUIT);
+    run.technician.end(RESULT_QUIT);
     unit_close_port(link);
     return 0;
 }
 
 int finish(Link& link, LoadRun& run, bool scripts_sent) {
     if (scripts_sent) {
-        show_operation_title(run.page, "Updating Update Scripts");
+        run.technician.operation_title("Updating Update Scripts");
         // Without the command the unit keeps its old scripts: not a success.
         if (!unit_send_command(link, "UP\r")) {
             unit_close_port(link);
-            return prompt_and_end(run.page, "ERROR transmitting data.\nTry again?");
+            return prompt_and_end(run.technician, "ERROR transmitting data.\nTry again?");
         }
         static_cast<void>(wait_responsive(link, 2000));
     }
-    show_operation_title(run.page, "System Software Load Complete");
+    run.technician.operation_title("System Software Load Complete");
     // A reset that could not be written leaves the technician to reset the
     // unit, as when none was chosen.
-    const int mode = job_in_hand().reset_mode;
+    const int mode = run.job.reset_mode;
     if (mode != -1 && reset_unit(link, run, mode) == 0) return 0;
-    status_show("System software load complete\r\n");
-    status_show("** When finished loading all files\r\n");
-    status_show("** Reset instrument to activate new system software\r\n");
-    status_show("** Returning to Setup Dialog momentarily.");
+    run.technician.status("System software load complete\r\n");
+    run.technician.status("** When finished loading all files\r\n");
+    run.technician.status("** Reset instrument to activate new system software\r\n");
+    run.technician.status("** Returning to Setup Dialog momentarily.");
     static_cast<void>(wait_responsive(link, 3000));
-    page_end(run.page, RESULT_BACK);
+    run.technician.end(RESULT_BACK);
     unit_close_port(link);
     return 0;
 }
 }  // namespace
 
-int load_system_software(Page page, Link& link) {
-    LoadRun run{page, TransferProgress{page}};
-    control_show(page, ID_TRANSFER_LINE, true);
-    const std::vector<std::string>& programs = prepared_files();
+int load_system_software(Job& job, Link& link, Technician& technician) {
+    LoadRun run{job, technician, TransferProgress{&technician}};
+    technician.show_transfer_line();
+    const std::vector<std::string>& programs = job.load.files;
     if (!catalogue_ready(CAT_SYSTEM_SOFTWARE) || programs.size() != 3)
-        return prompt_and_end(page, "No Loadable Program Image.\nTry again?");
-    const std::string& version = job_in_hand().load.candidate.version;
+        return prompt_and_end(technician, "No Loadable Program Image.\nTry again?");
+    const std::string& version = job.load.candidate.version;
     struct Planned {
         const ImageStep& step;
         std::string path;
@@ -252,11 +252,11 @@ int load_system_software(Page page, Link& link) {
         {.step = io_step, .path = programs[1], .wanted = true},
         {.step = start_step, .path = programs[2], .wanted = true},
         {.step = scrc32_step, .path = scrc32_path(version), .wanted = true},
-        {.step = update_execs_step, .path = update_execs_path(), .wanted = update_execs_present()},
-        {.step = update_data_step, .path = update_data_path(), .wanted = update_data_present()},
+        {.step = update_execs_step, .path = job.load.update_execs_path, .wanted = job.load.update_execs_present},
+        {.step = update_data_step, .path = job.load.update_data_path, .wanted = job.load.update_data_present},
     };
     for (const Planned& p : plan)
         if (p.wanted && image_step(link, run, p.step, p.path, &p.step == &app_step) == StepEnd::stopped)
             return run.result;
-    return finish(link, run, update_execs_present() || update_data_present());
+    return finish(link, run, job.load.update_execs_present || job.load.update_data_present);
 }

@@ -6,6 +6,7 @@
 // itself; returns 1 when it stopped on Cancel or on a failed start-up image,
 // else 0.
 #include "link/link.h"
-#include "platform/pages.h"
+#include "catalogue/job.h"
+#include "output/technician.h"
 
-int load_system_software(Page page, Link& link);
+int load_system_software(Job& job, Link& link, Technician& technician);

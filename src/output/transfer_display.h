@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "output/technician.h"
 #include "platform/pages.h"
 
 inline constexpr int ID_STATUS_BOX = 1012;
@@ -14,8 +15,6 @@ inline constexpr int ID_OPERATION_TITLE = 1033;
 // "< &Back", shared by the wizard pages.
 inline constexpr int ID_BACK = 1000;
 
-void show_operation_title(Page page, std::string_view title);
-
 // Set by the earlier-generation procedures while they wait for the unit's
 // flash write: the transfer page then shows the hourglass. Cleared by the page.
 void set_wait_cursor(bool waiting);
@@ -25,11 +24,11 @@ bool wait_cursor_set();
 // kept from one pass to the next, so a pass starting at the value where the
 // previous one ended does not redraw it.
 struct TransferProgress {
-    Page page = nullptr;
+    Technician* technician = nullptr;
     int last_shown = 0;
 
     // The per-mille value of done / total (truncated; a total of 0 shows
-    // nothing). When it differs from the last one shown: the bar, the transfer
-    // line "<words> <done> of <total> bytes", and the window runs once.
+    // nothing). When it differs from the last one shown: the technician's
+    // progress, with the transfer line "<words> <done> of <total> bytes".
     void show(std::string_view words, uint64_t done, uint64_t total);
 };

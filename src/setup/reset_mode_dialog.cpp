@@ -30,3 +30,5 @@ int choose_reset_mode(const PageLayout& dialog_layout) {
 int reset_mode() { return g_reset_mode; }
 
 void reset_mode_reset() { g_reset_mode = -1; }
+
+void remember_reset_mode(int mode) { g_reset_mode = mode; }

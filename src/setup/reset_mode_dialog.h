@@ -11,3 +11,5 @@ int choose_reset_mode(const PageLayout& dialog_layout);
 // -1 none, 0 flight, 1 maintenance, 2 factory mode.
 int reset_mode();
 void reset_mode_reset();
+// The mode chosen without the dialog (a run from the command line's option).
+void remember_reset_mode(int mode);

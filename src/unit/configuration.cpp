@@ -24,11 +24,6 @@ namespace {
 constexpr int expected_parameters = 166;
 constexpr uint32_t line_wait_ms = 5000;
 
-void show_progress(Page page) {
-    control_enable(page, configuration_progress_control, true);
-    control_show(page, configuration_progress_control, true);
-}
-
 // The list goes to a file beside the target, which replaces the target only
 // once the list is complete.
 struct PartFile {
@@ -44,26 +39,26 @@ struct PartFile {
     }
 };
 
-int refuse_line(const LineFault& fault, const std::string& line) {
+int refuse_line(Technician& technician, const LineFault& fault, const std::string& line) {
     const auto ch = static_cast<unsigned char>(line[fault.position]);
-    status_show("Problem reading HTAWS parameters\r");
+    technician.status("Problem reading HTAWS parameters\r");
     if (fault.rule == 3)
-        status_show(formatted("5: iRet = %d, \r\nwork = \"%s\"\r\n", static_cast<int>(line.size()), line.c_str()));
+        technician.status(formatted("5: iRet = %d, \r\nwork = \"%s\"\r\n", static_cast<int>(line.size()), line.c_str()));
     else if (fault.rule == 1)
-        status_show(formatted("3: iRet = %d, i = %d, ch = \"%c\", ch(hex) = 0x%02x, \r\nwork = \"%s\"\r\n",
+        technician.status(formatted("3: iRet = %d, i = %d, ch = \"%c\", ch(hex) = 0x%02x, \r\nwork = \"%s\"\r\n",
                               static_cast<int>(line.size()), static_cast<int>(fault.position), ch, ch, line.c_str()));
     else
-        status_show(formatted("4: iRet = %d, i = %d, ch = \"%c\", \r\nwork = \"%s\"\r\n", static_cast<int>(line.size()),
+        technician.status(formatted("4: iRet = %d, i = %d, ch = \"%c\", \r\nwork = \"%s\"\r\n", static_cast<int>(line.size()),
                               static_cast<int>(fault.position), ch, line.c_str()));
     log_write("Configuration File Transfer Error ... Abort Parameter Read");
     return 1;
 }
 
-int refuse_file_write(int err, bool stream_error) {
+int refuse_file_write(Technician& technician, int err, bool stream_error) {
     const std::string message = stream_error ? "File Write error: " + system_error_text(err) + "\n"
                                              : std::string("File Write error: <unknown error>\n");
-    status_show(message + "\r\n");
-    message_box(message, "IO Error ...", BoxButtons::ok, BoxIcon::warning);
+    technician.status(message + "\r\n");
+    technician.tell(message, "IO Error ...", BoxIcon::warning);
     return 1;
 }
 
@@ -76,8 +71,8 @@ bool replace_target(const std::string& part, const std::string& target) {
 }
 }  // namespace
 
-int read_configuration(Link& link, Page page, const std::string& target) {
-    status_show("Reading configuration from unit\r\n");
+int read_configuration(Link& link, Technician& technician, const std::string& target) {
+    technician.status("Reading configuration from unit\r\n");
     PartFile part;
     part.path = target + ".part";
     if (!path_fits(part.path)) {
@@ -103,24 +98,23 @@ int read_configuration(Link& link, Page page, const std::string& target) {
         if (length < 0) return 1;
         if (length == 0) break;
         const std::string line(reply, static_cast<std::size_t>(length));
-        if (const LineFault fault = check_parameter_line(line); fault.rule != 0) return refuse_line(fault, line);
+        if (const LineFault fault = check_parameter_line(line); fault.rule != 0) return refuse_line(technician, fault, line);
         status_note("%s\r\n", line.c_str());
         if (shown <= 1000) {
             shown = stored * 1000 / expected_parameters;
-            show_progress(page);
-            progress_set_position(page, configuration_progress_control, shown);
+            technician.bar(shown);
         }
         errno = 0;
         std::fputs(line.c_str(), part.file);
         std::fputc('\n', part.file);
-        if (std::ferror(part.file)) return refuse_file_write(errno, true);
+        if (std::ferror(part.file)) return refuse_file_write(technician, errno, true);
         ++stored;
     }
-    status_show("Done reading configuration\r\n");
+    technician.status("Done reading configuration\r\n");
     errno = 0;
     const bool closed = std::fclose(part.file) == 0;
     part.file = nullptr;
-    if (!closed) return refuse_file_write(errno, errno != 0);
+    if (!closed) return refuse_file_write(technician, errno, errno != 0);
     if (!replace_target(part.path, target)) return 1;
     part.path.clear();
     return 0;
@@ -135,16 +129,16 @@ bool starts_with_nocase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-void config_file_error(const char* text) {
+void config_file_error(Technician& technician, const char* text) {
     log_write(text);
-    message_box(text, "CONFIGURATION FILE ERROR", BoxButtons::ok, BoxIcon::error);
+    technician.tell(text, "CONFIGURATION FILE ERROR", BoxIcon::error);
 }
 
 // The header's model and serial checks and the technician's confirmation.
-bool factory_file_accepted(std::string_view header, const ConfigurationWrite& write) {
+bool factory_file_accepted(Technician& technician, std::string_view header, const ConfigurationWrite& write) {
     const std::string_view model = header.substr(header.find("ModelID=") + 8);
     if (!starts_with_nocase(model, write.model)) {
-        config_file_error(
+        config_file_error(technician,
             "Selected configuration file is incompatible with the connected unit model.\n"
             "Configuration file upload aborted.");
         return false;
@@ -152,12 +146,12 @@ bool factory_file_accepted(std::string_view header, const ConfigurationWrite& wr
     const std::string serial_text(header.substr(header.find("Serial=") + 7));
     const unsigned long serial = std::strtoul(serial_text.c_str(), nullptr, 16);
     if (serial != write.serial && !starts_with_nocase(serial_text, "UNIVERSAL")) {
-        config_file_error(
+        config_file_error(technician,
             "Selected configuration file is incompatible with the connected unit serial number.\n"
             "Configuration file upload aborted.");
         return false;
     }
-    return message_box(
+    return technician.ask(
                "You are about to update the Factory Settings.\nDoing this may make your unit inoperable.\n"
                "This operation should be performed only under \nthe explicit direction of the Veltra factory.\n\n"
                "Do you wish to update the Factory Settings?",
@@ -165,13 +159,13 @@ bool factory_file_accepted(std::string_view header, const ConfigurationWrite& wr
 }
 }  // namespace
 
-int write_configuration(Link& link, Page page, const ConfigurationWrite& write) {
+int write_configuration(Link& link, Technician& technician, const ConfigurationWrite& write) {
     std::FILE* file = std::fopen(write.source.c_str(), "r");
     if (!file) return 1;
     std::string first;
     read_parameter_line(file, first);
     const bool factory = is_factory_header(first);
-    if (factory && !factory_file_accepted(first, write)) {
+    if (factory && !factory_file_accepted(technician, first, write)) {
         std::fclose(file);
         return 1;
     }
@@ -186,7 +180,7 @@ int write_configuration(Link& link, Page page, const ConfigurationWrite& write) 
     std::fclose(file);
 
     if (!connect_unit(link) || !unit_send_command(link, "WP\r\n")) return 1;
-    status_show(write.current_generation ? "Sending configuration to unit\r\n" : "Writing configuration to unit\r\n");
+    technician.status(write.current_generation ? "Sending configuration to unit\r\n" : "Writing configuration to unit\r\n");
 
     file = std::fopen(write.source.c_str(), "r");
     if (!file) return 1;
@@ -200,8 +194,8 @@ int write_configuration(Link& link, Page page, const ConfigurationWrite& write) 
         const std::string text(line);
         written = unit_send_command(link, "%s\r\n", text.c_str());
         if (!written) return false;
-        show_progress(page);
-        if (count > 1) progress_set_position(page, configuration_progress_control, sent * 1000 / (count - 1));
+        if (count > 1) technician.bar(sent * 1000 / (count - 1));
+        else technician.bar(0);
         ++sent;
         status_note("%s\r\n", text.c_str());
         return wait_responsive(link, 10);
@@ -209,10 +203,10 @@ int write_configuration(Link& link, Page page, const ConfigurationWrite& write) 
     std::fclose(file);
     if (!written || link.abort_requested) return 1;
     if (write.current_generation) {
-        status_show("Writing to configuration module\r\n");
-        status_show("This may take a minute...\r\n");
+        technician.status("Writing to configuration module\r\n");
+        technician.status("This may take a minute...\r\n");
     } else {
-        status_show("Done writing configuration, waiting for reply...\r\n");
+        technician.status("Done writing configuration, waiting for reply...\r\n");
     }
     return unit_send_command(link, "\r\n") ? 0 : 1;
 }

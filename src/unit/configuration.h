@@ -4,14 +4,14 @@
 #include <string>
 
 #include "link/link.h"
-#include "platform/pages.h"
+#include "output/technician.h"
 
 // The progress bar the operations move.
 inline constexpr int configuration_progress_control = 1016;
 
 // Stores the unit's list in `target`: 0 when it arrived complete, 1 on any
 // failure, which leaves a previous `target` exactly as it was.
-int read_configuration(Link& link, Page page, const std::string& target);
+int read_configuration(Link& link, Technician& technician, const std::string& target);
 
 struct ConfigurationWrite {
     std::string source;
@@ -21,4 +21,4 @@ struct ConfigurationWrite {
 };
 // Sends the file: 0 when all of it has gone out, 1 when it was refused or
 // the write was abandoned.
-int write_configuration(Link& link, Page page, const ConfigurationWrite& write);
+int write_configuration(Link& link, Technician& technician, const ConfigurationWrite& write);

@@ -74,9 +74,9 @@ protected:
             return {-1, "", ""};
         }
         std::ostringstream json;
-        const int status = run_batch(*parsed.options, lines, json, [](Link& link, void (*pages)(Link&), const RunPlace&) {
+        const int status = run_batch(*parsed.options, lines, json, [](Link& link, const RunStages& stages, const RunPlace&) {
             log_open_path(log_path);
-            run_wizard(std::time(nullptr), link, pages);
+            run_wizard(std::time(nullptr), link, stages);
             log_close();
             return 0;
         });
@@ -333,7 +333,7 @@ TEST_F(BatchRun, AFaultOfTheProgramEndsTheRunAsFailedAndTheExitSequenceRuns) {
         {"in a procedure",
          [] {
              replace_procedures(
-                 {{erase_recordings, [](Page, Link&) -> int { throw std::length_error("basic_string::_M_create"); }}});
+                 {{erase_recordings, [](Job&, Link&, Technician&) -> int { throw std::length_error("basic_string::_M_create"); }}});
          }},
         {"on a page",
          [] {
@@ -659,12 +659,12 @@ TEST_F(BatchRun, FaultsEndTheRunWithTheirReasonAsItsLastLine) {
         {"cable pulled in the body", [](SimConfig& u) { u.faults.cable_pulled_after = 60000; },
          "flight functions may still be stopped", false},
         {"Ctrl-C during the load", [](SimConfig&) {}, "Cancelled", true,
-         [](Page page, Link& link) {
+         [](Job& job, Link& link, Technician& technician) {
              batch_request_end(SIGINT);
-             return load_obstacle_database(page, link);
+             return load_obstacle_database(job, link, technician);
          }},
         {"crash inside the procedure", [](SimConfig&) {}, "a fault inside the load", true,
-         [](Page, Link&) -> int { throw std::runtime_error("a fault inside the load"); }},
+         [](Job&, Link&, Technician&) -> int { throw std::runtime_error("a fault inside the load"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);

@@ -10,7 +10,7 @@
 
 #include "app/page_layouts.h"
 #include "app/startup.h"
-#include "app/transfer_page.h"
+#include "app/job_run.h"
 #include "app/wizard_fixture.h"
 #include "catalogue/loader_function.h"
 #include "output/transfer_display.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "output/log.h"
-#include "output/report.h"
 #include "platform/process.h"
+#include "support/scripted_technician.h"
 #include "support/scripted_window.h"
 #include "support/temp_dir.h"
 
@@ -57,19 +57,17 @@ TEST_F(LogTest, UnopenableLogWarnsOnceAndWritesAreSilent) {
     EXPECT_EQ(script_boxes()[0].icon, BoxIcon::warning);
 }
 
-TEST_F(LogTest, StandardBoxesAreLoggedAndAnswered) {
+TEST_F(LogTest, TheErrorQuestionIsLoggedAndAnswered) {
     log_open_path(dir.file("Loader.LOG"));
-    script_expect_box("Bad file.", "Error", BOX_YES);
-    script_expect_box("Bad file.", "Error", BOX_NO);
-    script_expect_box("note", "Debug", BOX_OK);
-    EXPECT_EQ(report_error("Bad file."), 1);
-    EXPECT_EQ(report_error("Bad file."), 0);
-    EXPECT_EQ(report_debug("note"), 1);
-    EXPECT_EQ(script_boxes()[0].icon, BoxIcon::error);
-    EXPECT_EQ(script_boxes()[0].buttons, BoxButtons::yes_no);
-    EXPECT_EQ(script_boxes()[2].icon, BoxIcon::information);
+    ScriptedTechnician technician;
+    technician.answers = {BOX_YES, BOX_NO};
+    EXPECT_TRUE(technician.ask_error("Bad file."));
+    EXPECT_FALSE(technician.ask_error("Bad file."));
+    ASSERT_EQ(technician.questions.size(), 2u);
+    EXPECT_EQ(technician.questions[0].caption, "Error");
+    EXPECT_EQ(technician.questions[0].buttons, BoxButtons::yes_no);
     log_close();
-    EXPECT_EQ(read_whole_file(dir.file("Loader.LOG")), on_disk("Error:Bad file.\nError:Bad file.\nDebug:note\n"));
+    EXPECT_EQ(read_whole_file(dir.file("Loader.LOG")), on_disk("Error:Bad file.\nError:Bad file.\n"));
 }
 
 #ifndef _WIN32

@@ -16,6 +16,7 @@
 #include "app/page_layouts.h"
 #include "app/route_stand_ins.h"
 #include "app/startup.h"
+#include "app/job_run.h"
 #include "app/transfer_page.h"
 #include "app/transfer_routes.h"
 #include "app/wizard_fixture.h"
@@ -54,7 +55,7 @@ struct Ran {
 Ran g_ran;
 
 template <TransferProcedure procedure>
-int stand_in(Page, Link&) {
+int stand_in(Job&, Link&, Technician&) {
     g_ran.procedures.push_back(procedure);
     auto it = g_ran.results.find(procedure);
     return it == g_ran.results.end() ? 0 : it->second;
@@ -203,7 +204,7 @@ TEST_F(TransferPage, EarlierTerrainLoadSendsItsDataOnlyAfterACompletedHeader) {
 // that link the stream is the port, so what they write reaches the unit, and
 // it is closed again when the procedure is over.
 bool g_staging_was_open = false;
-int sends_a_baud_command(Page, Link& link) {
+int sends_a_baud_command(Job&, Link& link, Technician&) {
     g_staging_was_open = staging_is_open(link);
     return send_baud_command(link, 57600) == BaudCommand::sent ? 0 : 1;
 }
@@ -245,9 +246,10 @@ struct ReplyCase {
     const char* shown;
 };
 const ReplyCase* g_reply_case = nullptr;
-int judges_a_reply(Page page, Link& link) {
-    return reply_accepted(link, page, g_reply_case->reply, g_reply_case->read_result, "OK", "Refused\nTry again?") ? 0
-                                                                                                                   : 1;
+int judges_a_reply(Job&, Link& link, Technician& technician) {
+    return reply_accepted(link, technician, g_reply_case->reply, g_reply_case->read_result, "OK", "Refused\nTry again?")
+               ? 0
+               : 1;
 }
 
 TEST_F(TransferPage, TheTechnicianIsAskedAfterAReplyTheProcedureCannotTake) {

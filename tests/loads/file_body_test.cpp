@@ -12,6 +12,7 @@
 #include "link/serial.h"
 #include "loads/database_protocol.h"
 #include "loads/file_body.h"
+#include "loads/page_technician.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "support/scripted_pages.h"
@@ -76,8 +77,9 @@ protected:
         EXPECT_STREQ(line, "OK");
         PassResult result;
         g_run = [&](Page page) {
-            progress_ = TransferProgress{page};
-            result = send_file_body(link, file_.get(), bytes.size(), progress_, pacing);
+            PageTechnician technician(page);
+            TransferProgress progress{&technician};
+            result = send_file_body(link, file_.get(), bytes.size(), progress, pacing);
         };
         script_page(BODY_PAGE, std::move(actions));
         EXPECT_EQ(page_run(body_page, body_page_handler), 1);
@@ -93,7 +95,6 @@ protected:
     TempDir dir_;
     std::string path_;
     FilePtr file_;
-    TransferProgress progress_;
 };
 
 TEST_F(FileBodyTest, TheWholeFileGoesOutInPiecesWithProgressToTheEnd) {
@@ -171,7 +172,8 @@ TEST_F(FileBodyTest, ChecksumPassShowsItsProgressAndRewinds) {
     uint32_t checksum = 0;
     PassResult r;
     g_run = [&](Page page) {
-        TransferProgress progress{page};
+        PageTechnician technician(page);
+        TransferProgress progress{&technician};
         r = checksum_file(link, file.get(), bytes.size(), checksum, &progress);
     };
     script_page(BODY_PAGE, {});
@@ -187,7 +189,8 @@ TEST_F(FileBodyTest, ChecksumPassShowsItsProgressAndRewinds) {
     EXPECT_EQ(empty, 1u);
 
     g_run = [&](Page page) {
-        TransferProgress progress{page};
+        PageTechnician technician(page);
+        TransferProgress progress{&technician};
         r = checksum_file(link, file.get(), bytes.size(), checksum, &progress);
     };
     script_page(BODY_PAGE, {tech::click(ID_CANCEL_BUTTON).when_progress_passes(ID_PROGRESS, 300)});

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/page_layouts.h"
+#include "app/route_stand_ins.h"
 #include "app/startup.h"
 #include "app/transfer_page.h"
 #include "app/wizard_fixture.h"
@@ -25,6 +26,7 @@
 #include "link/discovery.h"
 #include "link/serial.h"
 #include "loads/software_compatibility.h"
+#include "loads/software_system.h"
 #include "platform/clock.h"
 #include "setup/reset_mode_dialog.h"
 #include "setup/setup_layout.h"
@@ -37,6 +39,11 @@
 #include "unit/identity.h"
 
 namespace {
+int load_without_reset(Job& job, Link& link, Technician& technician) {
+    job.reset_mode = -1;
+    return load_system_software(job, link, technician);
+}
+
 constexpr uint32_t board = 0x34029FFF;  // runs 0x3400 images without the variant mark
 constexpr const char* version = "1.07.hhf";
 
@@ -140,10 +147,12 @@ protected:
     void start_load(ResetChoice reset, std::vector<TechAction> transfer = {}) {
         script_page(SETUP_PAGE, {tech::click(LF_SYSTEM_SOFTWARE), tech::click(ID_SETUP_NEXT)});
         script_page(RESET_MODE_DIALOG, {tech::click(reset.button)});
-        // Next takes no system software without a mode: the page loop's job
-        // is given none once the transfer page holds it.
+        // Next takes no system software without a mode: the job is given
+        // none as the load starts.
         if (reset.mode == -1)
-            transfer.insert(transfer.begin(), tech::check([] { const_cast<Job&>(job_in_hand()).reset_mode = -1; }));
+            replace_procedures({{load_system_software, load_without_reset}});
+        else
+            use_transfer_routes({});
         if (!transfer.empty()) script_page(TRANSFER_PAGE, std::move(transfer));
     }
     void run(bool back_to_setup) {

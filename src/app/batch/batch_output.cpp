@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "output/transfer_display.h"
 #include "platform/clock.h"
 #include "platform/page_model.h"
 #include "platform/process.h"
@@ -131,14 +130,10 @@ std::string progress_line(int per_mille, uint64_t done, uint64_t total, uint64_t
 
 // The bar moves before the transfer line gets its new numbers, so a pass
 // with a transfer line is drawn as the line changes, others as the bar moves.
-void batch_output_progress(Page page) {
-    const PageControl* bar = page_find(page, ID_PROGRESS);
-    if (!bar || !bar->visible) return;
-    const PageControl* transfer = page_find(page, ID_TRANSFER_LINE);
-    const std::string text = transfer ? transfer->text : "";
+void batch_output_progress(int per_mille, std::string_view transfer_line) {
+    const std::string text(transfer_line);
     uint64_t done = 0, total = 0;
     const bool with_bytes = bytes_of(text, done, total);
-    const int per_mille = bar->position;
     if (with_bytes ? text == g_output.shown_text : per_mille == g_output.shown) return;
     const bool new_pass = g_output.shown < 0 || per_mille < g_output.shown ||
                           (with_bytes && (total != g_output.last_total || done < g_output.last_done));

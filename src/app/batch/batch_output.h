@@ -15,8 +15,9 @@ void batch_output_start(std::FILE* out, bool redraw);
 void batch_output_line(std::string_view text);
 // The run's last line(s), unless the very same text was printed last.
 void batch_output_final(std::string_view text);
-// The progress bar or transfer line of the page changed.
-void batch_output_progress(Page page);
+// The bar at `per_mille` beside the transfer line `text` ("<words> <done> of
+// <total> bytes" when it counts bytes).
+void batch_output_progress(int per_mille, std::string_view text);
 // The progress line for a per-mille value and the bytes done of the total; the
 // rate from the bytes moved in the milliseconds since the pass was first shown.
 // Any values give a line; with a width (not 0) the line fits in it.

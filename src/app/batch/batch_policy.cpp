@@ -23,9 +23,9 @@ std::string page_text(Page page) {
     return text;
 }
 
-// The reset and erase dialogs take a mode; without one ("none", or no option)
-// the dialog stays unanswered and the run ends with its text, as Cancel
-// would end the load.
+// The reset dialog takes a mode; without one ("none", or no option) the
+// dialog stays unanswered and the run ends with its text, as Cancel would end
+// the load.
 BatchStep press_mode(Page page, int mode) {
     if (mode < 0) return BatchStep::stuck;
     page_deliver(page, PageEvent::command, mode == 0 ? ID_FLIGHT_MODE : ID_MAINTENANCE_MODE);
@@ -38,43 +38,25 @@ BatchStep act(Page page) {
     if (batch_outcome().failed) return BatchStep::stuck;
     switch (page->layout->template_id) {
         case RESET_MODE_DIALOG: return press_mode(page, g_policy.options.reset);
-        case ERASE_TERRAIN_DIALOG:
-        case ERASE_OBSTACLE_DIALOG:
-        case ERASE_NAVIGATION_DIALOG:
-        case ERASE_OVERLAY_DIALOG: return press_mode(page, g_policy.options.erase_if_full);
         default: return BatchStep::nothing;
     }
 }
 
-// What ends a run at a page that waits for the technician: for the dialogs
-// an option answers, that the option was not given; for any other page, what
+// What ends a run at a page that waits for the technician: for the dialog an
+// option answers, that the option was not given; for any other page, what
 // the page says first. A line that told more of it (the unit's reply) follows.
 std::string stuck_reason(Page page) {
-    switch (page->layout->template_id) {
-        case RESET_MODE_DIALOG: return "The unit's restart mode was not chosen: the load needs --reset flt or mnx.";
-        case ERASE_TERRAIN_DIALOG:
-        case ERASE_OBSTACLE_DIALOG:
-        case ERASE_NAVIGATION_DIALOG:
-        case ERASE_OVERLAY_DIALOG:
-            return "HTAWS file system is out of space: --erase-if-full flt or mnx erases the database and resets the "
-                   "unit.";
-        default: break;
-    }
+    if (page->layout->template_id == RESET_MODE_DIALOG)
+        return "The unit's restart mode was not chosen: the load needs --reset flt or mnx.";
     for (const PageControl& c : page->controls)
         if (c.visible && c.decl.kind == ControlKind::static_text && !c.text.empty()) return page->title + ": " + c.text;
     return page->title;
 }
 
-// A page that waits for the technician ends the run, unless the function's
-// procedure has run and the page only waits to be left. What it shows is
-// printed as a box would be.
-void stuck(Page page) {
-    if (batch_outcome().completed || batch_outcome().failed) return;
-    batch_output_line(page_text(page));
-    batch_outcome_fail(stuck_reason(page));
-}
+void stuck(Page page) { batch_waits_in_vain(page_text(page), stuck_reason(page)); }
+}  // namespace
 
-int answer(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon) {
+int batch_answer(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon) {
     std::string line(1, '[');
     line.append(caption).append("] ").append(text);
     batch_output_line(line);
@@ -93,7 +75,34 @@ int answer(std::string_view text, std::string_view caption, BoxButtons buttons, 
     return BOX_CANCEL;
 }
 
-const BatchPolicy policy{act, stuck, batch_output_progress, answer};
+int batch_erase_choice(DatabaseKind kind) {
+    const int mode = g_policy.options.erase_if_full;
+    if (mode >= 0 && !batch_outcome().failed && end_request() == 0) return mode;
+    // The dialog's words as it shows them: its factory mode is hidden.
+    const PageLayout& dialog = erase_dialog_layout(kind);
+    std::string shown = dialog.caption;
+    for (const ControlDecl& c : dialog.controls)
+        if (c.kind == ControlKind::static_text && !(c.flags & CF_HIDDEN) && c.id != ID_FACTORY_MODE_TEXT &&
+            c.text[0] != '\0')
+            shown.append("\n").append(c.text);
+    batch_waits_in_vain(shown, "HTAWS file system is out of space: --erase-if-full flt or mnx erases the database "
+                               "and resets the unit.");
+    return -1;
+}
+
+// A page that waits for the technician ends the run, unless the function's
+// procedure has run and the page only waits to be left, or the program was
+// asked to end (which closes every page). What it shows is printed as a box
+// would be.
+void batch_waits_in_vain(const std::string& shown, const std::string& reason) {
+    if (batch_outcome().completed || batch_outcome().failed || end_request() != 0) return;
+    batch_output_line(shown);
+    batch_outcome_fail(reason);
+}
+
+namespace {
+void no_progress_on_pages(Page) {}
+const BatchPolicy policy{act, stuck, no_progress_on_pages, batch_answer};
 }  // namespace
 
 void batch_policy_start(const BatchOptions& options) {

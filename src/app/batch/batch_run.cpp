@@ -12,6 +12,7 @@
 #include "app/batch/batch_policy.h"
 #include "app/batch/batch_report.h"
 #include "app/batch/batch_setup.h"
+#include "app/batch/batch_stages.h"
 #include "app/fleet/fleet_run.h"
 #include "app/page_loop.h"
 #include "app/preflight/status_command.h"
@@ -45,7 +46,7 @@ struct BatchRun {
 BatchRun g_run;
 
 void batch_pages(Link& link) {
-    if (batch_prepare(g_run.options, link, g_run.job)) run_page_loop_after_setup(link, g_run.job);
+    if (batch_prepare(g_run.options, link, g_run.job)) run_page_loop_after_setup(link, g_run.job, {batch_waiting, batch_transfer});
 }
 
 int usage_error(const std::string& error) {
@@ -81,7 +82,7 @@ std::optional<CatalogueKind> offered_catalogue(LoaderFunction f) {
 }  // namespace
 
 int run_batch(const BatchOptions& options, std::FILE* lines, std::ostream& json_out,
-              int (*program)(Link&, void (*)(Link&), const RunPlace&)) {
+              int (*program)(Link&, const RunStages&, const RunPlace&)) {
     batch_output_start(lines, stream_is_terminal(lines));
     batch_outcome_reset();
     g_status.screen_echo = echo_status;
@@ -90,7 +91,7 @@ int run_batch(const BatchOptions& options, std::FILE* lines, std::ostream& json_
     batch_policy_start(options);
     g_run = BatchRun{options, Job{}};
     run_record_judge(batch_judgement);
-    program(link, pages_guarded<batch_pages>, RunPlace{options.member_log.empty(), options.member_log});
+    program(link, {batch_splash, pages_guarded<batch_pages>}, RunPlace{options.member_log.empty(), options.member_log});
     run_record_judge(nullptr);
     batch_policy_stop();
     g_status.screen_echo = nullptr;
@@ -129,7 +130,7 @@ int run_command_line(std::span<const std::string_view> args) {
     const BatchOptions& options = *parsed.options;
     if (options.command == BatchCommand::wizard) {
         Link link;
-        return run_uploader(link, pages_guarded<run_page_loop>);
+        return run_uploader(link, {DoSplash, pages_guarded<run_page_loop>});
     }
     if (options.command == BatchCommand::help) {
         std::cout << batch_usage();

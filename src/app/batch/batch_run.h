@@ -15,6 +15,6 @@ int run_from_command_line(std::span<const std::string_view> args);
 // lines printed as it goes to `lines`, the JSON object, when asked for, to
 // `json_out`. `program` runs the start-up around the pages it is given.
 int run_batch(const BatchOptions& options, std::FILE* lines, std::ostream& json_out,
-              int (*program)(Link& link, void (*pages)(Link&), const RunPlace&) = run_uploader);
+              int (*program)(Link& link, const RunStages& stages, const RunPlace&) = run_uploader);
 // Per function, the file the wizard would offer.
 void list_candidates(const BatchOptions& options, std::ostream& out);
