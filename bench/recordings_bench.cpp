@@ -106,7 +106,6 @@ double uploader_ms(const std::string& device, const fs::path& folder, long& peak
     Link link;
     link.port_found = true;
     link.port_name = device;
-    g_unit.unit_generation = current_generation;
     if (!unit_open_port(link) || !set_upload_setting(FDR_DIR, folder.string())) return -1;
     PageWindow page;
     page.layout = app_page_layout(TRANSFER_PAGE);
@@ -117,6 +116,7 @@ double uploader_ms(const std::string& device, const fs::path& folder, long& peak
     const uint64_t start = now_ms();
     PageTechnician technician(&page);
     Job job;
+    job.unit.unit_generation = current_generation;
     const int ran = download_recordings(job, link, technician);
     const double took = double(now_ms() - start) - closing_pause_ms;
     peak_growth_kib = status_kib("VmHWM:") - rss_before;

@@ -96,7 +96,7 @@ void BM_SystemSoftwareLoad(benchmark::State& state) {
         PtyUnit pty(board_unit());
         Link link;
         open_unit_link(link, pty.slave_path());
-        g_unit.unit_hardware_id = board;
+        g_job.unit.unit_hardware_id = board;
         PageWindow page = headless_transfer_page();
         PageTechnician technician(&page);
         const uint64_t start = now_ms();

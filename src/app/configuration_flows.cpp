@@ -28,7 +28,9 @@ void back_to_setup_momentarily(Link& link, Technician& technician) {
     technician.end(RESULT_BACK);
 }
 
-uint32_t unit_serial(bool current) { return p_table_word(current ? P_UNIT_NUMBER : P_OBSTACLE_MASK); }
+uint32_t unit_serial(const UnitIdentity& unit, bool current) {
+    return p_table_word(unit, current ? P_UNIT_NUMBER : P_OBSTACLE_MASK);
+}
 }  // namespace
 
 int read_configuration_flow(Job& job, Link& link, Technician& technician) {
@@ -56,10 +58,10 @@ int read_configuration_flow(Job& job, Link& link, Technician& technician) {
 }
 
 int write_configuration_flow(Job& job, Link& link, Technician& technician) {
-    const bool current = g_unit.unit_generation == current_generation;
+    const bool current = job.unit.unit_generation == current_generation;
     technician.operation_title("Configuration Write");
     const ConfigurationWrite write{job.parameter_file, current, detect_model(link, DETECT_REMEMBERED),
-                                   unit_serial(current)};
+                                   unit_serial(job.unit, current)};
     const int result = write_configuration(link, technician, write);
     if (result != 0 || link.abort_requested) {
         // A Cancel and a unit that stopped answering both stop the write;

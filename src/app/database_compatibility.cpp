@@ -27,8 +27,8 @@ std::optional<DatabaseCheck> prepared_database_check(LoaderFunction function, in
     return std::nullopt;
 }
 
-std::string earlier_map_overflow() {
-    const int64_t available = int64_t(p_table_word(P_MAP_END)) - int64_t(p_table_word(P_MAP_START));
+std::string earlier_map_overflow(const UnitIdentity& unit) {
+    const int64_t available = int64_t(p_table_word(unit, P_MAP_END)) - int64_t(p_table_word(unit, P_MAP_START));
     if (earlier_airport_size() <= available) return {};
     char text[128];
     std::snprintf(text, sizeof text, "Map size [ %d ] exceeds available memory [ %d ] !",

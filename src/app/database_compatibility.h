@@ -6,9 +6,10 @@
 #include <string>
 
 #include "catalogue/loader_function.h"
+#include "unit/identity.h"
 
 struct DatabaseCheck {
-    int (*compatible)(int version);  // logs the mask and the version
+    int (*compatible)(const UnitIdentity& unit, int version);  // logs the mask and the version
     const char* kind;                // "Map", "Terrain", "Obstacle" or "Overlay"
     int version;                     // of the prepared (or, earlier generation, checked) file
 };
@@ -17,5 +18,5 @@ struct DatabaseCheck {
 std::optional<DatabaseCheck> prepared_database_check(LoaderFunction function, int generation);
 
 // Earlier generation: the refusal of the checked airport file when it is
-// larger than the map memory the P table leaves; empty when it fits.
-std::string earlier_map_overflow();
+// larger than the map memory the unit's P table leaves; empty when it fits.
+std::string earlier_map_overflow(const UnitIdentity& unit);

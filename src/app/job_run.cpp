@@ -25,12 +25,12 @@ uint32_t le32(std::span<const uint8_t> bytes, std::size_t at) {
 
 // The earlier-generation software test; false (after telling the technician)
 // when the loaded image does not suit the unit.
-bool earlier_software_passes(Link& link, Technician& technician) {
+bool earlier_software_passes(const Job& job, Link& link, Technician& technician) {
     const std::vector<uint8_t>& image = system_image();
     if (image.size() < 252) return true;
-    const uint32_t unit = le32(g_unit.tables.p_table.bytes, P_HARDWARE_ID);
+    const uint32_t unit = le32(job.unit.tables.p_table.bytes, P_HARDWARE_ID);
     const uint32_t software = le32(image, P_HARDWARE_ID);
-    if (software_suits_unit(software, unit, g_unit.unit_generation)) return true;
+    if (software_suits_unit(software, unit, job.unit.unit_generation)) return true;
     technician.failure_detail(
         formatted("Unit hardware identifier 0x%08X; the file's 0x%08X", unsigned(unit), unsigned(software)));
     technician.tell("Software to be loaded is not compatible with attached unit.\nCould not load this system software file",
@@ -68,7 +68,7 @@ int run_route(Job& job, Link& link, Technician& technician, const TransferRoute*
             // The image is tested before it is sent, also when the setup page
             // took the current-generation way and did not read it.
             if (!earlier_load_can_start(job, link, technician, LF_SYSTEM_SOFTWARE)) return 1;
-            if (!earlier_software_passes(link, technician)) {
+            if (!earlier_software_passes(job, link, technician)) {
                 technician.wait_cursor(false);
                 return 0;
             }
@@ -81,7 +81,8 @@ int run_route(Job& job, Link& link, Technician& technician, const TransferRoute*
 }  // namespace
 
 int run_job(Job& job, Link& link, Technician& technician) {
-    const UnitFacts unit{g_unit.unit_generation == current_generation, g_unit.tables.p_table.valid, link.port_found};
+    const UnitFacts unit{job.unit.unit_generation == current_generation, job.unit.tables.p_table.valid,
+                         link.port_found};
     const TransferRoute* route = route_for(job.function, unit);
     if (!route) return 0;
     // On the earlier-generation link the framed blocks, the mode command and

@@ -88,8 +88,8 @@ void run_record_ends(const Link& link, LoaderFunction function, const Job& job) 
     record.local = iso_local(g_start.at);
     record.uploader = version_text(VersionItem::product_version);
     record.port = link.port_name;
-    if (const uint32_t number = unit_number_or_none(); number != unit_number_none) record.unit_number = number;
-    if (g_unit.tables.p_table.valid) record.hardware_id = g_unit.unit_hardware_id;
+    if (const uint32_t number = unit_number_or_none(job.unit); number != unit_number_none) record.unit_number = number;
+    if (job.unit.tables.p_table.valid) record.hardware_id = job.unit.unit_hardware_id;
     record.model = g_model.remembered_model;
     record.function = batch_function_name(function);
     if (const auto kind = catalogue_of_function(function); kind && loads_files(function))

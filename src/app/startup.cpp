@@ -50,8 +50,8 @@ void say_goodbye_to_unit(Link& link, bool family_unit_at_start) {
             status_show(std::string(restarting_unit_line) + "\r\n");
             // A body stopped short (a Cancel) still holds the unit: every
             // wake-up byte would count as part of it.
-            if (const uint32_t quiet = body_drop_wait_ms()) wait_responsive(link, quiet);
-            body_drop_forget();
+            if (const uint32_t quiet = body_drop_wait_ms(link)) wait_responsive(link, quiet);
+            body_drop_forget(link);
             restarted = connect_unit(link) && unit_send_command(link, "STARTF\r");
             if (restarted) wait_responsive(link, 300);
             unit_close_port(link);
@@ -95,7 +95,7 @@ void run_wizard(std::time_t started, Link& link, const RunStages& stages) {
     g_stopping_link = &link;
     take_end_requests(stop_link_work);
     procedure_cancelled_reset();
-    body_drop_forget();
+    body_drop_forget(link);
     link.reset_sent = false;
     write_log_header(started);
     setup_page_start(current_directory(), legal_text(), program_title());

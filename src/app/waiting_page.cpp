@@ -119,7 +119,7 @@ UnitLook look_for_unit(Link& link, Job& job) {
     if (!wait_responsive(link, 150)) return UnitLook::stuck;
     bool tables = false;
     for (int attempt = 0; attempt < table_attempts && !tables; ++attempt)
-        tables = query_unit_tables(link, g_unit.tables);
+        tables = query_unit_tables(link, job.unit.tables);
     if (!tables) {
         const char* text = "Could not get configuration information from unit";
         message_box(text, "Loader Error", BoxButtons::ok, BoxIcon::error);
@@ -130,21 +130,21 @@ UnitLook look_for_unit(Link& link, Job& job) {
         static_cast<void>(connect_unit(link));
         return UnitLook::stuck;
     }
-    read_hardware_id();
+    read_hardware_id(job.unit);
     unit_close_port(link);
     return setup_adopt_unit(job) ? UnitLook::found : UnitLook::go_back;
 }
 
-int judge_unit_found(Link& link, const Job& job) {
+int judge_unit_found(Link& link, Job& job) {
     unit_close_port(link);
-    const int result = validate_unit(link, job.function);
+    const int result = validate_unit(link, job);
     if (result != RESULT_NEXT) link.abort_requested = result == RESULT_QUIT || result == RESULT_SETUP;
     return result;
 }
 
-void forget_unit_read() {
-    g_unit.tables.p_table.valid = false;
-    g_unit.unit_number = 0;
+void forget_unit_read(Job& job) {
+    job.unit.tables.p_table.valid = false;
+    job.unit.unit_number = 0;
 }
 
 std::string waiting_page_text() {
@@ -156,7 +156,7 @@ std::string waiting_page_text() {
 int DoWaiting(Link& link, Job& job) {
     log_write("... DoWaiting()");
     g_waiting_link = &link;
-    forget_unit_read();
+    forget_unit_read(job);
     g_job = &job;
     struct Leaving {
         ~Leaving() { g_job = nullptr; }

@@ -12,11 +12,11 @@
 #include "unit/identity.h"
 
 namespace {
-void log_serial(PTableField field) {
-    if (!g_unit.tables.p_table.valid) return;
-    g_unit.unit_number = p_table_word(field);
+void log_serial(UnitIdentity& unit, PTableField field) {
+    if (!unit.tables.p_table.valid) return;
+    unit.unit_number = p_table_word(unit, field);
     char text[64];
-    std::snprintf(text, sizeof text, "Serial Number From Unit:%x", static_cast<unsigned>(g_unit.unit_number));
+    std::snprintf(text, sizeof text, "Serial Number From Unit:%x", static_cast<unsigned>(unit.unit_number));
     log_write(text);
 }
 
@@ -29,11 +29,12 @@ bool mismatch_answered_yes(const char* kind, const char* last_line) {
     return yes;
 }
 
-int validate_current(LoaderFunction function) {
-    log_serial(P_UNIT_NUMBER);
+int validate_current(Job& job) {
+    const LoaderFunction function = job.function;
+    log_serial(job.unit, P_UNIT_NUMBER);
     const auto check = prepared_database_check(function, current_generation);
     if (!check) return RESULT_NEXT;
-    if (check->compatible(check->version)) {
+    if (check->compatible(job.unit, check->version)) {
         log_write(std::string(check->kind) + " compatibility Matched!");
         return RESULT_NEXT;
     }
@@ -42,16 +43,17 @@ int validate_current(LoaderFunction function) {
     return mismatch_answered_yes(check->kind, answer) ? RESULT_BACK : RESULT_QUIT;
 }
 
-int validate_earlier(LoaderFunction function) {
-    log_serial(P_OBSTACLE_MASK);
+int validate_earlier(Job& job) {
+    const LoaderFunction function = job.function;
+    log_serial(job.unit, P_OBSTACLE_MASK);
     if (const auto check = prepared_database_check(function, 1)) {
-        if (check->compatible(check->version))
+        if (check->compatible(job.unit, check->version))
             log_write(std::string(check->kind) + " compatibility Matched!");
         else if (!mismatch_answered_yes(check->kind, "Do you Still want to upload?"))
             return RESULT_SETUP;
     }
     if (function == LF_AIRPORT) {
-        if (const std::string overflow = earlier_map_overflow(); !overflow.empty()) {
+        if (const std::string overflow = earlier_map_overflow(job.unit); !overflow.empty()) {
             message_box(overflow, "Error", BoxButtons::ok, BoxIcon::error);
             log_write(overflow);
             return RESULT_SETUP;
@@ -61,7 +63,7 @@ int validate_earlier(LoaderFunction function) {
 }
 }  // namespace
 
-int validate_unit(Link& link, LoaderFunction function) {
+int validate_unit(Link& link, Job& job) {
     log_write("Validating Information");
-    return link.port_found ? validate_current(function) : validate_earlier(function);
+    return link.port_found ? validate_current(job) : validate_earlier(job);
 }

@@ -1,13 +1,14 @@
 #pragma once
 // What the setup page's Next decided for one run of a loader function: the
-// function, the files it prepared, the parameter file, the reset mode. The
-// waiting page works from it and the procedure is handed it.
+// function, the files it prepared, the parameter file, the reset mode; and
+// the unit the waiting stage read for it. The procedure is handed it.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "catalogue/loader_function.h"
+#include "unit/identity.h"
 
 // The chosen candidate's files, named, opened and checked.
 struct PreparedLoad {
@@ -43,4 +44,6 @@ struct Job {
     // The mode the unit restarts in after a system software load: -1 none,
     // 0 flight, 1 maintenance, 2 factory.
     int reset_mode = -1;
+    // The unit's identity and tables, as the waiting stage read them.
+    UnitIdentity unit;
 };

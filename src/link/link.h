@@ -80,4 +80,8 @@ struct Link {
     // How many attempts the last connect_unit made before it gave up because
     // the unit never answered; 0 when it connected or was stopped.
     int unanswered_attempts = 0;
+    // When the last body the unit took stopped short of its end (its clock's
+    // milliseconds; 0 when it ended whole or was forgotten): the unit takes
+    // every byte as part of it until it has dropped it.
+    uint64_t body_cut_at = 0;
 };

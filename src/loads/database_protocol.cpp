@@ -164,8 +164,8 @@ SendEnd send_database_file(Link& link, Technician& technician, const DatabaseTex
         return SendEnd::stopped;
     }
     // From the control block on the unit waits for the body.
-    const auto stopped_before_body = [] {
-        body_stopped_before_start();
+    const auto stopped_before_body = [&link] {
+        body_stopped_before_start(link);
         return SendEnd::stopped;
     };
     if (opening.end != ModeEnd::ready) {

@@ -34,9 +34,9 @@ std::array<uint8_t, map_info_size> relocated_control_block(uint32_t base) {
     return block;
 }
 
-void run_airport_load(Link& link, Technician& technician) {
+void run_airport_load(const Job& job, Link& link, Technician& technician) {
     technician.show_transfer_line();
-    const auto block = relocated_control_block(p_table_word(P_AIRPORT_BASE));
+    const auto block = relocated_control_block(p_table_word(job.unit, P_AIRPORT_BASE));
     if (!enter_earlier_load_mode(link, technician, LOAD_AIRPORT, block.data())) return;
     const std::span<const uint8_t> data(earlier_airport_data(), std::size_t(earlier_airport_size()));
     technician.status(formatted("Load airport data, %d bytes\r\n", int(data.size())));
@@ -53,7 +53,7 @@ void run_airport_load(Link& link, Technician& technician) {
     if (send_earlier_blocks(link, technician, run, progress) != BlocksEnd::sent) return;
     // A link that is gone fails the flash command that follows.
     static_cast<void>(send_baud_command(link, 115200));
-    const FlashWrite flash{.steps = flash_steps(g_unit.unit_generation, 60),
+    const FlashWrite flash{.steps = flash_steps(job.unit.unit_generation, 60),
                            .limits = database_flash_limits,
                            .title = "    WAIT ... Writing to Flash    ",
                            .show_status = true,
@@ -70,7 +70,7 @@ void run_airport_load(Link& link, Technician& technician) {
 }  // namespace
 
 int load_airport_serial(Job& job, Link& link, Technician& technician) {
-    if (earlier_load_can_start(job, link, technician, LF_AIRPORT)) run_airport_load(link, technician);
+    if (earlier_load_can_start(job, link, technician, LF_AIRPORT)) run_airport_load(job, link, technician);
     // The data is read again from the file for the next load.
     earlier_airport_release();
     return 1;

@@ -49,7 +49,7 @@ void run_software_load(const Job& job, Link& link, Technician& technician) {
                                                  .size = bytes.size() - std::min<std::size_t>(bytes.size(), 256),
                                                  .checksum = 0u - system_image_checksum(image).raw_register}};
     if (send_earlier_blocks(link, technician, run, progress) != BlocksEnd::sent) return;
-    const FlashWrite flash{.steps = flash_steps(g_unit.unit_generation, 50),
+    const FlashWrite flash{.steps = flash_steps(job.unit.unit_generation, 50),
                            .limits = software_flash_limits,
                            .title = "   WAIT ... Writing to Flash   ",
                            .show_status = true,

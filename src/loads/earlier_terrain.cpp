@@ -38,7 +38,7 @@ struct Phase {
     const std::string& path;
     const char* size_command;
     const char* opening;
-    int generation_one_steps;
+    int flash_write_steps;  // for the unit's generation
 };
 
 // File and memory errors: a box of their own and the log; the load returns -1.
@@ -93,7 +93,7 @@ bool send_chunk(Link& link, Technician& technician, const Phase& phase, std::spa
                 run.progress_base + std::min<uint64_t>(chunk.size(), run.progress_total - run.progress_base) - 1);
     if (send_earlier_blocks(link, technician, run, progress) != BlocksEnd::sent) return false;
     if (!speed_set(link, technician)) return false;
-    const FlashWrite flash{.steps = flash_steps(g_unit.unit_generation, phase.generation_one_steps),
+    const FlashWrite flash{.steps = phase.flash_write_steps,
                            .limits = database_flash_limits,
                            .title = "    WAIT ... Writing to Flash    ",
                            .show_status = false,
@@ -168,7 +168,7 @@ int load_terrain_serial_header(Job& job, Link& link, Technician& technician) {
                                                  .path = earlier_terrain_header_file(),
                                                  .size_command = "ZH %X\r\n",
                                                  .opening = "Load terrain header",
-                                                 .generation_one_steps = 8});
+                                                 .flash_write_steps = flash_steps(job.unit.unit_generation, 8)});
     if (result != 0) return result;
     technician.status("Load terrain header complete\r\n");
     unit_close_port(link);
@@ -181,7 +181,7 @@ int load_terrain_serial_data(Job& job, Link& link, Technician& technician) {
                                                  .path = earlier_terrain_data_file(),
                                                  .size_command = "ZT %X\r\n",
                                                  .opening = "Load terrain data",
-                                                 .generation_one_steps = 50});
+                                                 .flash_write_steps = flash_steps(job.unit.unit_generation, 50)});
     if (result != 0) return result;
     technician.status("Load terrain data complete\r\n");
     technician.status("** When finished loading all files\r\n");

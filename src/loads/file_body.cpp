@@ -14,9 +14,8 @@
 #include "platform/files.h"
 
 namespace {
+// The piece read from the file and sent; it holds nothing between pieces.
 alignas(4096) uint8_t g_piece[body_piece_size];
-// now_ms time at which the last body sent stopped short; 0: none.
-uint64_t g_body_cut_at = 0;
 
 // Reads the next piece; 0 at the end of the file, -1 when the read failed.
 int64_t read_piece(std::FILE* file) {
@@ -78,21 +77,21 @@ PassResult send_file_body(Link& link, std::FILE* file, uint64_t length, Transfer
     }
     if (result.end == PassEnd::done) keep_answer_for_reading(link);
     if (result.end == PassEnd::done)
-        g_body_cut_at = 0;
+        body_drop_forget(link);
     else
-        body_stopped_before_start();
+        body_stopped_before_start(link);
     return result;
 }
 
-void body_stopped_before_start() { g_body_cut_at = std::max<uint64_t>(now_ms(), 1); }
+void body_stopped_before_start(Link& link) { link.body_cut_at = std::max<uint64_t>(now_ms(), 1); }
 
-uint32_t body_drop_wait_ms() {
-    if (g_body_cut_at == 0) return 0;
-    const uint64_t since = now_ms() - std::min(now_ms(), g_body_cut_at);
+uint32_t body_drop_wait_ms(const Link& link) {
+    if (link.body_cut_at == 0) return 0;
+    const uint64_t since = now_ms() - std::min(now_ms(), link.body_cut_at);
     return since >= unit_body_drop_ms ? 0 : uint32_t(unit_body_drop_ms - since);
 }
 
-void body_drop_forget() { g_body_cut_at = 0; }
+void body_drop_forget(Link& link) { link.body_cut_at = 0; }
 
 void show_body_end(Technician& technician, const PassResult& body, uint64_t length, bool announce_wait) {
     if (body.end == PassEnd::done) {

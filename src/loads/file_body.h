@@ -46,11 +46,11 @@ inline constexpr uint32_t unit_body_drop_ms = 6000;
 // How long to keep quiet before the unit listens again after the last body sent
 // stopped short (0 when it ended whole, or the unit dropped it by now); and
 // forgetting that body, for a new run.
-uint32_t body_drop_wait_ms();
-void body_drop_forget();
+uint32_t body_drop_wait_ms(const Link& link);
+void body_drop_forget(Link& link);
 // A unit that took a control block waits for its body: a load that stops
 // before the body's first byte leaves it as a body cut short at none.
-void body_stopped_before_start();
+void body_stopped_before_start(Link& link);
 
 // The lines that close a body sent to the unit. When every byte went out:
 // "Transfer complete" and "Waiting for response from unit..." (with

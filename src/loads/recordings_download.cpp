@@ -27,8 +27,8 @@ constexpr int unanswered_limit = 3;
 
 // The unit number read as eight binary-coded decimal digits; a group above 9
 // adds its value at its place. 0 without a unit number.
-uint32_t serial_digits() {
-    uint32_t number = unit_number_or_none();
+uint32_t serial_digits(const UnitIdentity& unit) {
+    uint32_t number = unit_number_or_none(unit);
     if (number == unit_number_none) return 0;
     uint32_t digits = 0;
     for (int shift = 28; shift >= 0; shift -= 4) digits = digits * 10 + ((number >> shift) & 0xF);
@@ -178,7 +178,7 @@ int cannot_create(Technician& technician, const std::string& why, int index) {
 }
 }  // namespace
 
-int download_recordings(Job&, Link& link, Technician& technician) {
+int download_recordings(Job& job, Link& link, Technician& technician) {
     char reply[256] = {};
     int got = unit_send_command(link, "RC\r\n") ? unit_read_line(link, reply, sizeof reply, 700) : -1;
     if (got < 0 || std::strstr(reply, "OK") == nullptr) {
@@ -192,7 +192,7 @@ int download_recordings(Job&, Link& link, Technician& technician) {
         return return_to_setup(link, technician);
     }
     technician.status(formatted("Retrieving %2d flight data recording files.\r\n", count));
-    uint32_t serial = serial_digits();
+    uint32_t serial = serial_digits(job.unit);
     std::time_t now = std::time(nullptr);
     std::tm date = *std::localtime(&now);
     const std::string& folder = upload_setting(FDR_DIR);

@@ -127,8 +127,8 @@ int read_reply(Link& link, uint32_t settle_ms) {
 // Before the application image: the image must suit the unit's hardware, and
 // the unit's configuration is saved.
 std::optional<StepEnd> application_checks(Link& link, LoadRun& run, const LoadImageFile& image) {
-    if (!software_suits_hardware(g_unit.unit_hardware_id, image.load_image_header.data())) {
-        run.technician.failure_detail(hardware_and_software_text(g_unit.unit_hardware_id, image.load_image_header.data()));
+    if (!software_suits_hardware(run.job.unit.unit_hardware_id, image.load_image_header.data())) {
+        run.technician.failure_detail(hardware_and_software_text(run.job.unit.unit_hardware_id, image.load_image_header.data()));
         return prompt(run, "Incompatible Versions.\nTry again?");
     }
     if (!database_configuration_saved(link, run.technician, run.result)) return StepEnd::stopped;
@@ -164,12 +164,12 @@ StepEnd image_step(Link& link, LoadRun& run, const ImageStep& step, const std::s
         return stop(run, 0);
     }
     // From the control block on the unit waits for the body.
-    const auto stopped_before_body = [] {
-        body_stopped_before_start();
+    const auto stopped_before_body = [&link] {
+        body_stopped_before_start(link);
         return StepEnd::stopped;
     };
     if (opening.end != ModeEnd::ready) {
-        if (opening.block_sent) body_stopped_before_start();
+        if (opening.block_sent) body_stopped_before_start(link);
         if (step.setup_failed) return prompt(run, step.setup_failed);
         run.technician.end(RESULT_BACK);
         return stop(run, 0);

@@ -82,6 +82,8 @@ void name_backup(Job& job) { job.backup_file = job.current_way ? parameter_file_
 std::variant<Job, Refusal> prepare(LoaderFunction function, const SetupChoice& choice) {
     Job job;
     job.function = function;
+    // The unit as the last detection read it, until the waiting stage reads it.
+    job.unit = g_model.unit;
     job.current_way = choice.current_way;
     job.parameter_file_named = choice.parameter_file_named;
     Refusal refusal;
@@ -96,8 +98,8 @@ std::variant<Job, Refusal> prepare(LoaderFunction function, const SetupChoice& c
 }
 
 bool setup_adopt_unit(Job& job) {
-    if (g_unit.unit_generation != current_generation) return true;
-    adopt_unit_number();
+    if (job.unit.unit_generation != current_generation) return true;
+    adopt_unit_number(job.unit);
     if (!job.current_way) return true;
     bool adopted = true;
     switch (job.function) {

@@ -46,8 +46,8 @@ void derive_unit_names(std::string_view model) {
     hand_unit_names_to_catalogue();
 }
 
-void adopt_unit_number() {
-    derive_unit_number_names();
+void adopt_unit_number(const UnitIdentity& unit) {
+    derive_unit_number_names(unit);
     hand_unit_names_to_catalogue();
 }
 
@@ -63,7 +63,7 @@ UnitSeen identify_unit(Link& link) {
         g_last_model_seen = seen;
         derive_unit_names(unit.model);
     } else if (!unit.model.empty()) {
-        adopt_unit_number();
+        adopt_unit_number(g_model.unit);
     }
     return unit;
 }

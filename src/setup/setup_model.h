@@ -6,6 +6,7 @@
 
 #include "link/link.h"
 #include "platform/pages.h"
+#include "unit/identity.h"
 
 struct UnitSeen {
     std::string model;
@@ -22,8 +23,8 @@ bool identify_for_setup(Link& link, Page page, const std::string& program_title)
 // Derives the unit's parameter file names for `model` and tells the catalogue
 // the unit's serial text and backup name, by which it offers the unit's backup.
 void derive_unit_names(std::string_view model);
-// The backup name and serial text of the unit whose P table was read last,
-// handed to the catalogue; the model's paths are left as they are.
-void adopt_unit_number();
+// The backup name and serial text of this unit, handed to the catalogue; the
+// model's paths are left as they are.
+void adopt_unit_number(const UnitIdentity& unit);
 void adjust_setup_for_model(Page page, std::string_view model);
 void setup_model_reset();

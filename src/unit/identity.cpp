@@ -6,10 +6,6 @@
 #include "link/connection.h"
 #include "output/log.h"
 
-UnitIdentity g_unit;
-
-void reset_unit_identity() { g_unit = UnitIdentity{}; }
-
 namespace {
 constexpr uint32_t low_bits = 0xFFF;
 constexpr uint32_t served_ids[] = {0x34019FFF, 0x34029FFF};
@@ -23,8 +19,8 @@ constexpr CompatibilityMask terrain_serial_rule{"terrain", P_TERRAIN_MASK_SERIAL
 constexpr CompatibilityMask current_rules[] = {airport_rule, terrain_rule, obstacle_rule, overlay_rule};
 constexpr CompatibilityMask earlier_rules[] = {airport_serial_rule, terrain_serial_rule};
 
-int compatible(const CompatibilityMask& rule, int version, const char* log_format) {
-    const uint32_t mask = p_table_word(rule.field);
+int compatible(const UnitIdentity& unit, const CompatibilityMask& rule, int version, const char* log_format) {
+    const uint32_t mask = p_table_word(unit, rule.field);
     char line[128];
     std::snprintf(line, sizeof line, log_format, int32_t(mask), version);
     log_write(line);
@@ -55,7 +51,9 @@ std::vector<int> accepted_versions(const CompatibilityMask& rule, uint32_t mask)
     return versions;
 }
 
-uint32_t p_table_word(PTableField field) { return get_be32(g_unit.tables.p_table.bytes.data() + field); }
+uint32_t p_table_word(const UnitIdentity& unit, PTableField field) {
+    return get_be32(unit.tables.p_table.bytes.data() + field);
+}
 
 bool is_current_generation_id(uint32_t hardware_id) {
     for (uint32_t id : served_ids)
@@ -63,28 +61,30 @@ bool is_current_generation_id(uint32_t hardware_id) {
     return false;
 }
 
-uint32_t read_hardware_id() {
-    g_unit.unit_hardware_id = p_table_word(P_HARDWARE_ID);
-    g_unit.unit_generation = is_current_generation_id(g_unit.unit_hardware_id) ? current_generation : 1;
-    return g_unit.unit_hardware_id | low_bits;
+uint32_t read_hardware_id(UnitIdentity& unit) {
+    unit.unit_hardware_id = p_table_word(unit, P_HARDWARE_ID);
+    unit.unit_generation = is_current_generation_id(unit.unit_hardware_id) ? current_generation : 1;
+    return unit.unit_hardware_id | low_bits;
 }
 
-int check_airport_compat(int version) { return compatible(airport_rule, version, map_line); }
+int check_airport_compat(const UnitIdentity& unit, int version) { return compatible(unit, airport_rule, version, map_line); }
 
-int check_terrain_compat(int version) { return compatible(terrain_rule, version, terrain_line); }
+int check_terrain_compat(const UnitIdentity& unit, int version) { return compatible(unit, terrain_rule, version, terrain_line); }
 
-int check_obstacle_compat(int version) {
-    return compatible(obstacle_rule, version, "Obstacle Compatibility is %d and Obstacle File Version Number is %d");
+int check_obstacle_compat(const UnitIdentity& unit, int version) {
+    return compatible(unit, obstacle_rule, version, "Obstacle Compatibility is %d and Obstacle File Version Number is %d");
 }
 
-int check_overlay_compat(int version) {
-    return compatible(overlay_rule, version, "Overlay Compatibility is %d and Overlay File Version Number is %d");
+int check_overlay_compat(const UnitIdentity& unit, int version) {
+    return compatible(unit, overlay_rule, version, "Overlay Compatibility is %d and Overlay File Version Number is %d");
 }
 
-int check_airport_compat_serial(int version) { return compatible(airport_serial_rule, version, map_line); }
+int check_airport_compat_serial(const UnitIdentity& unit, int version) { return compatible(unit, airport_serial_rule, version, map_line); }
 
-int check_terrain_compat_serial(int version) {
-    return compatible(terrain_serial_rule, version, terrain_line);
+int check_terrain_compat_serial(const UnitIdentity& unit, int version) {
+    return compatible(unit, terrain_serial_rule, version, terrain_line);
 }
 
-uint32_t unit_number_or_none() { return g_unit.tables.p_table.valid ? g_unit.unit_number : unit_number_none; }
+uint32_t unit_number_or_none(const UnitIdentity& unit) {
+    return unit.tables.p_table.valid ? unit.unit_number : unit_number_none;
+}

@@ -38,23 +38,23 @@ std::string detect_model(Link& link, int form) {
     g_model.remembered_model.clear();
     g_model.earlier_unit_answered = false;
     if (!locate_unit_port(link)) return {};
-    if (connect_unit(link) && wait_responsive(link, tables_pause_ms) && query_unit_tables(link, g_unit.tables)) {
-        read_hardware_id();
-        if (g_unit.unit_generation == current_generation) g_model.remembered_model = served_model;
+    if (connect_unit(link) && wait_responsive(link, tables_pause_ms) && query_unit_tables(link, g_model.unit.tables)) {
+        read_hardware_id(g_model.unit);
+        if (g_model.unit.unit_generation == current_generation) g_model.remembered_model = served_model;
         else g_model.earlier_unit_answered = true;
     }
     unit_close_port(link);
     return g_model.remembered_model;
 }
 
-void derive_unit_number_names() {
-    const std::string number = hex8(p_table_word(P_UNIT_NUMBER));
+void derive_unit_number_names(const UnitIdentity& unit) {
+    const std::string number = hex8(p_table_word(unit, P_UNIT_NUMBER));
     g_model.parameter_files.default_backup_name = "Params_SN" + number + ".dat";
     g_model.parameter_files.serial_text = number;
 }
 
 void derive_parameter_file_names(std::string_view model, std::time_t now) {
-    derive_unit_number_names();
+    derive_unit_number_names(g_model.unit);
     const std::string m(model);
     ParameterFileNames& names = g_model.parameter_files;
     names.hass_path = joined(g_model.start_directory, m + "_HASS_Config.dat");

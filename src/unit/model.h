@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "link/link.h"
+#include "unit/identity.h"
 
 inline constexpr std::string_view served_model = "RK5200H";
 
@@ -21,6 +22,9 @@ struct ModelState {
     // The last fresh detection read the tables of an earlier-generation unit
     // (which has no model text).
     bool earlier_unit_answered = false;
+    // The unit the last fresh detection read; its unit number names the
+    // parameter files.
+    UnitIdentity unit;
     // The top-level directory of the loadable files, without a trailing separator.
     std::string start_directory;
     ParameterFileNames parameter_files;
@@ -35,8 +39,10 @@ enum DetectForm { DETECT_FRESH = 0, DETECT_REMEMBERED = 1 };
 // model answers. Remembered: the last fresh result, without the link.
 std::string detect_model(Link& link, int form);
 
-// Derives the default backup name and the serial text from the P table's unit number.
-void derive_unit_number_names();
-// Derives every parameter file name for `model` from the P table's unit number,
+// Derives the default backup name and the serial text from the unit number
+// in this unit's P table.
+void derive_unit_number_names(const UnitIdentity& unit);
+// Derives every parameter file name for `model` from the unit number of the
+// unit the last detection read,
 // the top-level directory and `now` (seconds since 1970, for the temporary path).
 void derive_parameter_file_names(std::string_view model, std::time_t now);

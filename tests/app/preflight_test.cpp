@@ -96,15 +96,19 @@ std::string last_line(const std::string& text) {
 }
 
 // What the waiting page decides for the candidate at `index`, prepared as a
-// load prepares it: true when the load goes on to the transfer.
-bool load_goes_on(LoaderFunction function, int index, const std::string& top) {
+// load prepares it, for the unit surveyed: true when the load goes on to the
+// transfer.
+bool load_goes_on(LoaderFunction function, int index, const std::string& top, const UnitIdentity& unit) {
     catalogue_read_only_entry(top);
     catalogue_choose(*catalogue_of_function(function), index);
     PreparedLoad prepared;
     if (!prepare_load(function, prepared, DiskAccess::read_only)) return false;
     Link link;
     link.port_found = true;
-    return validate_unit(link, function) == RESULT_NEXT;
+    Job job;
+    job.function = function;
+    job.unit = unit;
+    return validate_unit(link, job) == RESULT_NEXT;
 }
 }  // namespace
 
@@ -158,7 +162,7 @@ TEST_F(Preflight, VerdictsAreThoseOfALoadAndTheUnitOnlyAnswersQueries) {
                 EXPECT_EQ(verdict.compatible, verdict.reasons.empty()) << verdict.name;
                 if (databases.count(kind.kind)) {
                     start_recording_boxes();
-                    EXPECT_EQ(load_goes_on(databases.at(kind.kind), int(i), top), verdict.compatible) << verdict.name;
+                    EXPECT_EQ(load_goes_on(databases.at(kind.kind), int(i), top, status.unit.identity), verdict.compatible) << verdict.name;
                     stop_recording_boxes();
                 }
             }

@@ -96,13 +96,13 @@ protected:
     void earlier_image_read() {
         const std::string image = build_system_image({});
         ASSERT_GT(read_system_file(dir.write("unit.hex", hex_text(image))), 0);
-        std::copy_n(image.begin() + 248, 4, g_unit.tables.p_table.bytes.begin() + 248);
+        std::copy_n(image.begin() + 248, 4, job.unit.tables.p_table.bytes.begin() + 248);
     }
     void unit_seen(int generation, bool p_table_valid, bool port_found) {
         ASSERT_TRUE(locate_unit_port(link));
         unit_close_port(link);
-        g_unit.unit_generation = generation;
-        g_unit.tables.p_table.valid = p_table_valid;
+        job.unit.unit_generation = generation;
+        job.unit.tables.p_table.valid = p_table_valid;
         link.port_found = port_found;
     }
 };

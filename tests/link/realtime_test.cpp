@@ -139,9 +139,10 @@ TEST(RealTimeLink, FindsConnectsAndReadsTheSimulatedUnit) {
     EXPECT_EQ(link.port_name, sim.device());
 
     ASSERT_TRUE(connect_unit(link));
-    EXPECT_TRUE(query_unit_tables(link, g_unit.tables));
-    read_hardware_id();
-    EXPECT_EQ(g_unit.unit_generation, 4);
+    UnitIdentity unit;
+    EXPECT_TRUE(query_unit_tables(link, unit.tables));
+    read_hardware_id(unit);
+    EXPECT_EQ(unit.unit_generation, 4);
 
     sim.stop();
     const uint64_t start = now_ms();

@@ -43,7 +43,7 @@ protected:
         dir.write("System/two_meg.dat", filler_bytes(test_file_size, 5));
         EXPECT_TRUE(set_upload_setting(PGM_DIR, dir.file("System")));
         EXPECT_TRUE(locate_unit_port(link));
-        g_unit.unit_generation = generation;
+        job.unit.unit_generation = generation;
         link.port_found = true;
         job.function = LF_BLOCK_TEST;
         script_page(TRANSFER_PAGE, std::move(actions));

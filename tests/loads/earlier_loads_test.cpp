@@ -99,10 +99,10 @@ protected:
     int transfer(std::vector<TechAction> actions = {tech::wait(1500), tech::escape()}) {
         EXPECT_TRUE(locate_unit_port(link));
         unit_close_port(link);
-        g_unit.unit_generation = 1;
-        g_unit.tables.p_table.valid = true;
+        job.unit.unit_generation = 1;
+        job.unit.tables.p_table.valid = true;
         const auto p_table = sim_p_table(unit->config());
-        std::copy(p_table.begin(), p_table.end(), g_unit.tables.p_table.bytes.begin());
+        std::copy(p_table.begin(), p_table.end(), job.unit.tables.p_table.bytes.begin());
         link.port_found = true;
         script_page(TRANSFER_PAGE, std::move(actions));
         const LoaderFunction function = job.function;

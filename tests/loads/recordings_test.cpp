@@ -71,7 +71,7 @@ protected:
         fs::create_directories(dir.file("FDR"));
         EXPECT_TRUE(set_upload_setting(FDR_DIR, fdr_dir.empty() ? dir.file("FDR") : fdr_dir));
         EXPECT_TRUE(locate_unit_port(link));
-        g_unit.unit_generation = 4;
+        job.unit.unit_generation = 4;
         link.port_found = true;
         job.function = function;
         script_page(TRANSFER_PAGE, std::move(actions));
@@ -182,8 +182,8 @@ TEST_F(Recordings, FileNamesCarryTheUnitNumberAsDecimalDigits) {
         SCOPED_TRACE(c.serial);
         next_case();
         unit_with({bytes("x")});
-        g_unit.tables.p_table.valid = c.p_table_read;
-        g_unit.unit_number = c.unit_number;
+        job.unit.tables.p_table.valid = c.p_table_read;
+        job.unit.unit_number = c.unit_number;
         run(LF_DOWNLOAD_RECORDING);
         EXPECT_EQ(files(), std::vector<std::string>{recording_name(c.serial, 0)});
     }

@@ -459,8 +459,8 @@ TEST_F(SystemSoftware, WithoutAPreparedSetNothingIsSent) {
     job.function = LF_SYSTEM_SOFTWARE;
     ASSERT_TRUE(locate_unit_port(link));
     unit_close_port(link);
-    g_unit.unit_generation = current_generation;
-    g_unit.unit_hardware_id = board;
+    job.unit.unit_generation = current_generation;
+    job.unit.unit_hardware_id = board;
     link.port_found = true;
     script_expect_box("No Loadable Program Image.\nTry again?", "Error", BOX_NO);
     EXPECT_EQ(DoTransfer(link, job), 0);

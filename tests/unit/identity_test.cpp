@@ -14,8 +14,8 @@
 namespace {
 using IdentityTest = LinkTest;
 
-void set_p_word(std::size_t offset, uint32_t value) {
-    uint8_t* p = g_unit.tables.p_table.bytes.data() + offset;
+void set_p_word(UnitIdentity& unit, std::size_t offset, uint32_t value) {
+    uint8_t* p = unit.tables.p_table.bytes.data() + offset;
     p[0] = uint8_t(value >> 24);
     p[1] = uint8_t(value >> 16);
     p[2] = uint8_t(value >> 8);
@@ -31,15 +31,16 @@ TEST_F(IdentityTest, HardwareIdentifierGivesTheGeneration) {
     for (const Case c : {Case{0x34019FFF, 4}, Case{0x34019000, 4}, Case{0x34029ABC, 4}, Case{0x34039FFF, 1},
                          Case{0x3401AFFF, 1}, Case{0x00000000, 1}}) {
         SCOPED_TRACE(testing::Message() << std::hex << c.id);
-        set_p_word(P_HARDWARE_ID, c.id);
-        EXPECT_EQ(read_hardware_id(), c.id | 0xFFF);
-        EXPECT_EQ(g_unit.unit_generation, c.generation);
+        UnitIdentity unit;
+        set_p_word(unit, P_HARDWARE_ID, c.id);
+        EXPECT_EQ(read_hardware_id(unit), c.id | 0xFFF);
+        EXPECT_EQ(unit.unit_generation, c.generation);
     }
 }
 
 TEST_F(IdentityTest, CompatibilityChecksTestOneBitAndLogIt) {
     struct Case {
-        int (*check)(int);
+        int (*check)(const UnitIdentity&, int);
         PTableField mask_at;
         uint32_t mask;
         int version;
@@ -71,8 +72,9 @@ TEST_F(IdentityTest, CompatibilityChecksTestOneBitAndLogIt) {
     std::string expected_log;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.log_line);
-        set_p_word(c.mask_at, c.mask);
-        EXPECT_EQ(c.check(c.version), c.compatible);
+        UnitIdentity unit;
+        set_p_word(unit, c.mask_at, c.mask);
+        EXPECT_EQ(c.check(unit, c.version), c.compatible);
         expected_log += c.log_line + "\n";
     }
     log_close();
@@ -82,8 +84,9 @@ TEST_F(IdentityTest, CompatibilityChecksTestOneBitAndLogIt) {
 }
 
 TEST_F(IdentityTest, UnitNumberOnlyWhileThePTableIsValid) {
-    g_unit.unit_number = 0x00420017;
-    EXPECT_EQ(unit_number_or_none(), unit_number_none);
-    g_unit.tables.p_table.valid = true;
-    EXPECT_EQ(unit_number_or_none(), 0x00420017u);
+    UnitIdentity unit;
+    unit.unit_number = 0x00420017;
+    EXPECT_EQ(unit_number_or_none(unit), unit_number_none);
+    unit.tables.p_table.valid = true;
+    EXPECT_EQ(unit_number_or_none(unit), 0x00420017u);
 }

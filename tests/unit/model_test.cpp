@@ -56,7 +56,7 @@ TEST_F(ModelTest, FreshDetection) {
 TEST_F(ModelTest, RememberedFormLeavesTheLinkAlone) {
     attach();
     ASSERT_EQ(detect_model(link, DETECT_FRESH), "RK5200H");
-    EXPECT_EQ(g_unit.unit_generation, 4);
+    EXPECT_EQ(g_model.unit.unit_generation, 4);
     const std::size_t events = unit->transcript().size();
     EXPECT_EQ(detect_model(link, DETECT_REMEMBERED), "RK5200H");
     EXPECT_EQ(unit->transcript().size(), events);

@@ -44,7 +44,7 @@ void write_file(const BatchFile& file, std::ostream& out) {
     }
 }
 
-void write_unit(std::ostream& out) {
+void write_unit(const UnitIdentity& unit, std::ostream& out) {
     const std::string& model = g_model.remembered_model;
     if (model.empty()) {
         out << "null";
@@ -53,12 +53,12 @@ void write_unit(std::ostream& out) {
     out << "{\"model\": ";
     write_json_string(model, out);
     out << ", \"serial\": ";
-    if (const uint32_t serial = unit_number_or_none(); serial != unit_number_none) {
+    if (const uint32_t serial = unit_number_or_none(unit); serial != unit_number_none) {
         write_json_string(unit_number_text(serial), out);
     } else {
         out << "null";
     }
-    out << ", \"generation\": " << g_unit.unit_generation << "}";
+    out << ", \"generation\": " << unit.unit_generation << "}";
 }
 }  // namespace
 
@@ -78,13 +78,14 @@ std::vector<BatchFile> batch_files(LoaderFunction function, const Job& job) {
     return files;
 }
 
-void write_batch_json(LoaderFunction function, const std::vector<BatchFile>& files, std::ostream& out) {
+void write_batch_json(LoaderFunction function, const std::vector<BatchFile>& files, const UnitIdentity& unit,
+                      std::ostream& out) {
     out << "{\"function\": ";
     write_json_string(batch_function_name(function), out);
     out << ", \"outcome\": \"" << (batch_succeeded() ? "completed" : "failed") << "\", \"message\": ";
     write_json_string(batch_final_message(), out);
     out << ", \"unit\": ";
-    write_unit(out);
+    write_unit(unit, out);
     out << ", \"files\": [";
     for (std::size_t i = 0; i < files.size(); ++i) {
         if (i > 0) out << ", ";

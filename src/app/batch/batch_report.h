@@ -10,6 +10,7 @@
 
 #include "catalogue/job.h"
 #include "catalogue/loader_function.h"
+#include "unit/identity.h"
 
 struct BatchFile {
     std::string path;
@@ -19,4 +20,6 @@ struct BatchFile {
 // The files the function sent (or, reading a configuration, received), as
 // its job names them.
 std::vector<BatchFile> batch_files(LoaderFunction function, const Job& job);
-void write_batch_json(LoaderFunction function, const std::vector<BatchFile>& files, std::ostream& out);
+// `unit`: the unit the run read last.
+void write_batch_json(LoaderFunction function, const std::vector<BatchFile>& files, const UnitIdentity& unit,
+                      std::ostream& out);

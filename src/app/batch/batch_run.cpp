@@ -28,6 +28,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/window.h"
+#include "unit/model.h"
 
 namespace {
 void echo_status(std::string_view text) {
@@ -99,7 +100,11 @@ int run_batch(const BatchOptions& options, std::FILE* lines, std::ostream& json_
     batch_output_final(batch_final_message());
     // A unit left with its flight functions stopped is the last thing said.
     if (!farewell_warning().empty()) batch_output_final(farewell_warning());
-    if (options.json) write_batch_json(options.function, batch_files(options.function, g_run.job), json_out);
+    if (options.json) {
+        // Without a job the unit read last is the one the detection saw.
+        const UnitIdentity& unit = g_run.job.function == LF_NONE ? g_model.unit : g_run.job.unit;
+        write_batch_json(options.function, batch_files(options.function, g_run.job), unit, json_out);
+    }
     if (batch_outcome().usage_error) return 2;
     return batch_succeeded() ? 0 : 1;
 }

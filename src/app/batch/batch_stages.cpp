@@ -68,7 +68,7 @@ SplashOutcome batch_splash(Link& link) {
 
 int batch_waiting(Link& link, Job& job) {
     log_write("... DoWaiting()");
-    forget_unit_read();
+    forget_unit_read(job);
     link.abort_requested = false;
     if (end_request() != 0 || !wait_responsive(link, waiting_first_look_ms) || end_request() != 0) return closed(link);
     std::string shown = waiting_page_text();

@@ -15,35 +15,35 @@
 namespace {
 // The unit's side of a load, after the file checks passed: the reason the
 // load would stop, or nothing.
-using UnitCheck = void (*)(std::vector<std::string>& reasons, int generation, const PreparedLoad& prepared);
+using UnitCheck = void (*)(std::vector<std::string>& reasons, const UnitIdentity& unit, const PreparedLoad& prepared);
 
-void database_check(LoaderFunction function, int generation, std::vector<std::string>& reasons) {
-    const auto check = prepared_database_check(function, generation);
-    if (!check || check->compatible(check->version)) return;
+void database_check(LoaderFunction function, const UnitIdentity& unit, std::vector<std::string>& reasons) {
+    const auto check = prepared_database_check(function, unit.unit_generation);
+    if (!check || check->compatible(unit, check->version)) return;
     reasons.push_back(std::string(check->kind) + " compatibility Mis-match: the file's major version " +
                       std::to_string(check->version) + " is not one the unit accepts");
 }
 
 // The load compares the application image's identifier with the unit's board.
-void software_check(std::vector<std::string>& reasons, int, const PreparedLoad& prepared) {
+void software_check(std::vector<std::string>& reasons, const UnitIdentity& unit, const PreparedLoad& prepared) {
     LoadImageFile image;
     if (prepared.files.empty() || open_load_image_file(prepared.files[0], image) != ImageFileOpen::opened) return;
-    if (software_suits_hardware(g_unit.unit_hardware_id, image.load_image_header.data())) return;
+    if (software_suits_hardware(unit.unit_hardware_id, image.load_image_header.data())) return;
     reasons.emplace_back("Incompatible Versions.");
-    reasons.push_back(hardware_and_software_text(g_unit.unit_hardware_id, image.load_image_header.data()));
+    reasons.push_back(hardware_and_software_text(unit.unit_hardware_id, image.load_image_header.data()));
 }
 
 template <LoaderFunction function>
-void database(std::vector<std::string>& reasons, int generation, const PreparedLoad&) {
-    database_check(function, generation, reasons);
+void database(std::vector<std::string>& reasons, const UnitIdentity& unit, const PreparedLoad&) {
+    database_check(function, unit, reasons);
 }
 
-void earlier_airport(std::vector<std::string>& reasons, int generation, const PreparedLoad&) {
-    database_check(LF_AIRPORT, generation, reasons);
-    if (const std::string overflow = earlier_map_overflow(); !overflow.empty()) reasons.push_back(overflow);
+void earlier_airport(std::vector<std::string>& reasons, const UnitIdentity& unit, const PreparedLoad&) {
+    database_check(LF_AIRPORT, unit, reasons);
+    if (const std::string overflow = earlier_map_overflow(unit); !overflow.empty()) reasons.push_back(overflow);
 }
 
-void file_only(std::vector<std::string>&, int, const PreparedLoad&) {}
+void file_only(std::vector<std::string>&, const UnitIdentity&, const PreparedLoad&) {}
 
 struct UnitKind {
     std::string_view check_kind;
@@ -69,20 +69,20 @@ constexpr UnitKind unit_kinds[] = {
 };
 
 CandidateVerdict judge(const CheckKind& kind, const UnitKind& unit_kind, const FoundFiles& found, int index,
-                       int generation) {
+                       const UnitIdentity& unit) {
     CandidateVerdict verdict{found.names[index], false, {}};
     take_recorded_boxes();
     PreparedLoad prepared;
     const bool passed = check_found_candidate(kind, found, index, prepared);
     verdict.reasons = take_recorded_boxes();
-    if (passed) unit_kind.unit_check(verdict.reasons, generation, prepared);
+    if (passed) unit_kind.unit_check(verdict.reasons, unit, prepared);
     verdict.compatible = passed && verdict.reasons.empty();
     return verdict;
 }
 }  // namespace
 
-std::vector<KindVerdicts> judge_candidates(const std::string& top_directory, int generation) {
-    const bool current = generation == current_generation;
+std::vector<KindVerdicts> judge_candidates(const std::string& top_directory, const UnitIdentity& unit) {
+    const bool current = unit.unit_generation == current_generation;
     catalogue_module_reset();
     catalogue_read_only_entry(top_directory);
     std::vector<KindVerdicts> kinds;
@@ -92,7 +92,7 @@ std::vector<KindVerdicts> judge_candidates(const std::string& top_directory, int
         KindVerdicts verdicts{std::string(kind->name), std::string(kind->title), {}};
         const FoundFiles found = kind->find(top_directory);
         for (int i = 0; i < static_cast<int>(found.names.size()); ++i)
-            verdicts.candidates.push_back(judge(*kind, unit_kind, found, i, generation));
+            verdicts.candidates.push_back(judge(*kind, unit_kind, found, i, unit));
         kinds.push_back(std::move(verdicts));
     }
     // The open image keeps its file open; nothing is left open behind the judging.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "unit/identity.h"
+
 struct CandidateVerdict {
     std::string name;
     bool compatible = false;
@@ -20,7 +22,7 @@ struct KindVerdicts {
     std::vector<CandidateVerdict> candidates;  // newest first
 };
 
-// The kinds a unit of `generation` loads, judged against the tables left by
-// the last survey (g_unit and its tables), while the boxes are recorded
-// (box_record.h): each refusal a load would show is a reason.
-std::vector<KindVerdicts> judge_candidates(const std::string& top_directory, int generation);
+// The kinds a unit of its generation loads, judged against its tables, while
+// the boxes are recorded (box_record.h): each refusal a load would show is a
+// reason.
+std::vector<KindVerdicts> judge_candidates(const std::string& top_directory, const UnitIdentity& unit);

@@ -54,7 +54,7 @@ StatusReport survey_attached_units(const std::string& top, const std::string& po
     for (const PortInfo& found : unit_ports(link, port)) {
         UnitStatus status{survey_unit(link, found), {}};
         if (!top.empty() && status.unit.reading == UnitReading::read)
-            status.kinds = judge_candidates(top, status.unit.generation);
+            status.kinds = judge_candidates(top, status.unit.identity);
         report.units.push_back(std::move(status));
     }
     stop_recording_boxes();

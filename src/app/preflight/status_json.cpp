@@ -17,9 +17,9 @@ void write_identity(const SurveyedUnit& unit, std::ostream& out) {
     char number[16];
     char id[16];
     std::snprintf(number, sizeof number, "%08x", unsigned(unit.unit_number));
-    std::snprintf(id, sizeof id, "0x%08X", unsigned(unit.hardware_id));
+    std::snprintf(id, sizeof id, "0x%08X", unsigned(unit.identity.unit_hardware_id));
     out << ", \"unit_number\": \"" << number << "\", \"hardware_id\": \"" << id
-        << "\", \"generation\": " << unit.generation << ", \"model\": ";
+        << "\", \"generation\": " << unit.identity.unit_generation << ", \"model\": ";
     write_json_string(unit.model, out);
     out << ", \"accepts\": {";
     for (std::size_t i = 0; i < unit.accepts.size(); ++i) {

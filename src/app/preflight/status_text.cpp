@@ -20,7 +20,7 @@ std::string one_line(const std::string& text) {
 void write_identity(const SurveyedUnit& unit, std::ostream& out) {
     char text[160];
     std::snprintf(text, sizeof text, "  unit number %08x, hardware identifier 0x%08X, generation %d, model %s\n",
-                  unsigned(unit.unit_number), unsigned(unit.hardware_id), unit.generation,
+                  unsigned(unit.unit_number), unsigned(unit.identity.unit_hardware_id), unit.identity.unit_generation,
                   unit.model.empty() ? "(not the served model)" : unit.model.c_str());
     out << text;
 }

@@ -13,15 +13,13 @@ namespace {
 constexpr int table_attempts = 3;
 
 void read_identity(SurveyedUnit& unit) {
-    read_hardware_id();
+    read_hardware_id(unit.identity);
     unit.identified = true;
-    unit.hardware_id = g_unit.unit_hardware_id;
-    unit.generation = g_unit.unit_generation;
-    const bool current = unit.generation == current_generation;
+    const bool current = unit.identity.unit_generation == current_generation;
     unit.model = current ? std::string(served_model) : std::string();
-    unit.unit_number = p_table_word(current ? P_UNIT_NUMBER : P_OBSTACLE_MASK);
-    for (const CompatibilityMask& rule : compatibility_masks(unit.generation))
-        unit.accepts.push_back({rule.kind, accepted_versions(rule, p_table_word(rule.field))});
+    unit.unit_number = p_table_word(unit.identity, current ? P_UNIT_NUMBER : P_OBSTACLE_MASK);
+    for (const CompatibilityMask& rule : compatibility_masks(unit.identity.unit_generation))
+        unit.accepts.push_back({rule.kind, accepted_versions(rule, p_table_word(unit.identity, rule.field))});
 }
 }  // namespace
 
@@ -43,16 +41,15 @@ SurveyedUnit survey_unit(Link& link, const PortInfo& port) {
         return unit;
     }
     serial_close(probe);
-    reset_unit_identity();
     link.abort_requested = false;
     link.port_name = port.device;
     link.port_found = true;
     if (connect_unit(link)) {
         bool all_valid = false;
         for (int attempt = 0; attempt < table_attempts && !all_valid; ++attempt)
-            all_valid = query_unit_tables(link, g_unit.tables);
-        const UnitTable* tables[] = {&g_unit.tables.p_table, &g_unit.tables.t_table, &g_unit.tables.b_table,
-                                     &g_unit.tables.n_table, &g_unit.tables.y_table};
+            all_valid = query_unit_tables(link, unit.identity.tables);
+        const UnitTables& read = unit.identity.tables;
+        const UnitTable* tables[] = {&read.p_table, &read.t_table, &read.b_table, &read.n_table, &read.y_table};
         for (std::size_t i = 0; i < unit.tables.size(); ++i) unit.tables[i] = tables[i]->valid;
         if (unit.tables[0]) read_identity(unit);
         unit.reading = all_valid ? UnitReading::read : UnitReading::tables_unreadable;

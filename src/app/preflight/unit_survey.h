@@ -8,6 +8,7 @@
 
 #include "link/link.h"
 #include "platform/ports.h"
+#include "unit/identity.h"
 
 enum class UnitReading {
     read,               // all five tables passed their check
@@ -28,8 +29,8 @@ struct SurveyedUnit {
     // From the P table, when it is valid.
     bool identified = false;
     uint32_t unit_number = 0;
-    uint32_t hardware_id = 0;
-    int generation = 0;
+    // Its hardware identifier, generation and tables as read.
+    UnitIdentity identity;
     std::string model;  // empty for a unit not of the served model
     std::vector<AcceptedVersions> accepts;
 };
@@ -38,6 +39,5 @@ inline constexpr std::array<char, 5> table_letters = {'P', 'T', 'B', 'N', 'Y'};
 
 // The ports a unit may be on; `only_port` non-empty: that one alone.
 std::vector<PortInfo> unit_ports(Link& link, const std::string& only_port);
-// Wakes the unit on `port` and reads its tables; the identity and
-// the tables stay in g_unit until the next survey.
+// Wakes the unit on `port` and reads its tables and identity.
 SurveyedUnit survey_unit(Link& link, const PortInfo& port);

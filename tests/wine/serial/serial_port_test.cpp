@@ -136,10 +136,11 @@ TEST_F(OnePort, ListedFoundAndOpened) {
 
 TEST_F(OnePort, ConnectsReadsTheTablesAndAnswersACommand) {
     ASSERT_NO_FATAL_FAILURE(connect());
-    ASSERT_TRUE(query_unit_tables(link, g_unit.tables));
-    read_hardware_id();
-    EXPECT_EQ(g_unit.unit_generation, 4);
-    EXPECT_EQ(p_table_word(P_UNIT_NUMBER), 0x0BADF00Du);
+    UnitIdentity unit;
+    ASSERT_TRUE(query_unit_tables(link, unit.tables));
+    read_hardware_id(unit);
+    EXPECT_EQ(unit.unit_generation, 4);
+    EXPECT_EQ(p_table_word(unit, P_UNIT_NUMBER), 0x0BADF00Du);
 
     EXPECT_TRUE(unit_send_command(link, "DF\r"));
     char reply[256];
