@@ -6,6 +6,7 @@
 #include "fuzz_folder.h"
 #include "fuzz_input.h"
 #include "fuzz_port.h"
+#include "support/scripted_technician.h"
 #include "unit/configuration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -19,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     write.model = in.options & 2 ? "RK5200H" : "";
     write.serial = in.options & 4 ? 0x12345678 : 0;
     // Nobody answers the unit, so no write can complete.
-    if (write_configuration(link, nullptr, write) == 0) std::abort();
+    ScriptedTechnician technician;
+    if (write_configuration(link, technician, write) == 0) std::abort();
     return 0;
 }

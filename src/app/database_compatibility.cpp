@@ -9,9 +9,10 @@
 #include "formats/terrain_file.h"
 #include "unit/identity.h"
 
-std::optional<DatabaseCheck> prepared_database_check(LoaderFunction function, int generation) {
-    const int map_version = static_cast<int>(map_file_state().map_version);
-    const int terrain_version = static_cast<int>(g_terrain_header.t_version);
+std::optional<DatabaseCheck> prepared_database_check(const PreparedLoad& load, LoaderFunction function,
+                                                     int generation) {
+    const int map_version = static_cast<int>(load.map.map_version);
+    const int terrain_version = static_cast<int>(load.terrain_header.t_version);
     const bool terrain = function == LF_TERRAIN || function == LF_TERRAIN_DATA;
     if (generation != current_generation) {
         if (function == LF_AIRPORT) return DatabaseCheck{check_airport_compat_serial, "Map", map_version};
@@ -21,9 +22,9 @@ std::optional<DatabaseCheck> prepared_database_check(LoaderFunction function, in
     if (function == LF_AIRPORT) return DatabaseCheck{check_airport_compat, "Map", map_version};
     if (terrain) return DatabaseCheck{check_terrain_compat, "Terrain", terrain_version};
     if (function == LF_OBSTACLE)
-        return DatabaseCheck{check_obstacle_compat, "Obstacle", static_cast<int>(obstacle_file_state().db_version)};
+        return DatabaseCheck{check_obstacle_compat, "Obstacle", static_cast<int>(load.obstacle.db_version)};
     if (function == LF_OVERLAY)
-        return DatabaseCheck{check_overlay_compat, "Overlay", static_cast<int>(overlay_file_state().db_version)};
+        return DatabaseCheck{check_overlay_compat, "Overlay", static_cast<int>(load.overlay.db_version)};
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "catalogue/job.h"
 #include "catalogue/loader_function.h"
 #include "unit/identity.h"
 
@@ -15,7 +16,8 @@ struct DatabaseCheck {
 };
 
 // Nothing for a function without a check on a unit of this generation.
-std::optional<DatabaseCheck> prepared_database_check(LoaderFunction function, int generation);
+std::optional<DatabaseCheck> prepared_database_check(const PreparedLoad& load, LoaderFunction function,
+                                                     int generation);
 
 // Earlier generation: the refusal of the checked airport file when it is
 // larger than the map memory the unit's P table leaves; empty when it fits.

@@ -32,7 +32,7 @@ bool mismatch_answered_yes(const char* kind, const char* last_line) {
 int validate_current(Job& job) {
     const LoaderFunction function = job.function;
     log_serial(job.unit, P_UNIT_NUMBER);
-    const auto check = prepared_database_check(function, current_generation);
+    const auto check = prepared_database_check(job.load, function, current_generation);
     if (!check) return RESULT_NEXT;
     if (check->compatible(job.unit, check->version)) {
         log_write(std::string(check->kind) + " compatibility Matched!");
@@ -46,7 +46,7 @@ int validate_current(Job& job) {
 int validate_earlier(Job& job) {
     const LoaderFunction function = job.function;
     log_serial(job.unit, P_OBSTACLE_MASK);
-    if (const auto check = prepared_database_check(function, 1)) {
+    if (const auto check = prepared_database_check(job.load, function, 1)) {
         if (check->compatible(job.unit, check->version))
             log_write(std::string(check->kind) + " compatibility Matched!");
         else if (!mismatch_answered_yes(check->kind, "Do you Still want to upload?"))

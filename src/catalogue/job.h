@@ -8,6 +8,9 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/loader_function.h"
+#include "formats/map_file.h"
+#include "formats/sectioned_file.h"
+#include "formats/terrain_file.h"
 #include "unit/identity.h"
 
 // The chosen candidate's files, named, opened and checked.
@@ -25,6 +28,13 @@ struct PreparedLoad {
     int64_t database_size = 0;
     // 1 while the terrain header file is read, 0 after.
     int terrain_phase = 0;
+    // What the file checks found in the databases, for the check against the
+    // unit and the load: the chosen database's kind is the one that counts.
+    MapFileState map;  // airport / navigation
+    SectionedFileState obstacle;
+    SectionedFileState overlay;
+    TerrainHeader terrain_header;
+    bool terrain_big = false;  // the data file is larger than 4 GiB
 };
 
 struct Job {

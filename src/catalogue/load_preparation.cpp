@@ -10,6 +10,9 @@
 #include "catalogue/refusal.h"
 #include "catalogue/version_select.h"
 #include "formats/image.h"
+#include "formats/map_file.h"
+#include "formats/sectioned_file.h"
+#include "formats/terrain_file.h"
 #include "output/log.h"
 #include "platform/paths.h"
 
@@ -133,11 +136,20 @@ bool run_preparation(LoaderFunction function, PreparedLoad& load, DiskAccess acc
 }
 }  // namespace
 
+void keep_database_facts(PreparedLoad& load) {
+    load.map = map_file_state();
+    load.obstacle = obstacle_file_state();
+    load.overlay = overlay_file_state();
+    load.terrain_header = g_terrain_header;
+    load.terrain_big = terrain_big_file();
+}
+
 bool prepare_load(LoaderFunction function, PreparedLoad& into, DiskAccess access) {
     const auto kind = catalogue_of_function(function);
     if (!kind || *kind == CAT_PARAMETER_FILES) return false;
     into = PreparedLoad{};
     const bool ready = run_preparation(function, into, access);
+    if (ready) keep_database_facts(into);
     // The checks are done: the last image checked is not held open while the
     // load runs (on Windows an open file can be neither replaced nor removed).
     image_reset();

@@ -100,7 +100,9 @@ bool check_found_candidate(const CheckKind& kind, const FoundFiles& found, int i
         refuse(with_text("No file matches '%s'.", found.place), "htaws-check");
         return false;
     }
-    return kind.check_file(found.paths[index]);
+    if (!kind.check_file(found.paths[index])) return false;
+    keep_database_facts(prepared);
+    return true;
 }
 
 const CheckKind* find_check_kind(std::string_view name) {

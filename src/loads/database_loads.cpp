@@ -73,27 +73,27 @@ uint64_t sectioned_needed(const SectionedFileState& state, uint32_t margin) {
 
 int load_terrain_database(Job& job, Link& link, Technician& technician) {
     const DatabaseTexts& texts = database_texts(DatabaseKind::terrain);
-    const TerrainHeader& header = g_terrain_header;
+    const TerrainHeader& header = job.load.terrain_header;
     uint64_t needed = uint64_t(header.t_data_length) + header.t_info_length + texts.margin;
-    if (terrain_big_file()) needed += four_gib;
+    if (job.load.terrain_big) needed += four_gib;
     return run_database_load(job, link, technician, texts, needed, int32_t(header.t_version));
 }
 
 int load_nav_database(Job& job, Link& link, Technician& technician) {
     const DatabaseTexts& texts = database_texts(DatabaseKind::navigation);
-    const MapFileState& map = map_file_state();
+    const MapFileState& map = job.load.map;
     const uint64_t needed = uint64_t(get_be32(map.map_info + map_info_data_length_offset)) + texts.margin;
     return run_database_load(job, link, technician, texts, needed, int32_t(map.map_version));
 }
 
 int load_obstacle_database(Job& job, Link& link, Technician& technician) {
     const DatabaseTexts& texts = database_texts(DatabaseKind::obstacle);
-    const SectionedFileState& state = obstacle_file_state();
+    const SectionedFileState& state = job.load.obstacle;
     return run_database_load(job, link, technician, texts, sectioned_needed(state, texts.margin), int32_t(state.db_version));
 }
 
 int load_overlay_database(Job& job, Link& link, Technician& technician) {
     const DatabaseTexts& texts = database_texts(DatabaseKind::overlay);
-    const SectionedFileState& state = overlay_file_state();
+    const SectionedFileState& state = job.load.overlay;
     return run_database_load(job, link, technician, texts, sectioned_needed(state, texts.margin), int32_t(state.db_version));
 }

@@ -21,9 +21,9 @@ constexpr int offsets_in_block = 9;
 // The map info section is built for address 0; the unit takes the airport
 // data at its relocation base B + 256. A block whose first offset already
 // lies there was relocated before and keeps its stored checksum.
-std::array<uint8_t, map_info_size> relocated_control_block(uint32_t base) {
+std::array<uint8_t, map_info_size> relocated_control_block(const MapFileState& map, uint32_t base) {
     std::array<uint8_t, map_info_size> block;
-    std::memcpy(block.data(), map_file_state().map_info, block.size());
+    std::memcpy(block.data(), map.map_info, block.size());
     const uint32_t shift = base + 256;
     if (get_be32(block.data()) >= shift) return block;
     for (int i = 0; i < offsets_in_block; ++i) put_be32(&block[8 * i], get_be32(&block[8 * i]) + shift);
@@ -36,7 +36,7 @@ std::array<uint8_t, map_info_size> relocated_control_block(uint32_t base) {
 
 void run_airport_load(const Job& job, Link& link, Technician& technician) {
     technician.show_transfer_line();
-    const auto block = relocated_control_block(p_table_word(job.unit, P_AIRPORT_BASE));
+    const auto block = relocated_control_block(job.load.map, p_table_word(job.unit, P_AIRPORT_BASE));
     if (!enter_earlier_load_mode(link, technician, LOAD_AIRPORT, block.data())) return;
     const std::span<const uint8_t> data(earlier_airport_data(), std::size_t(earlier_airport_size()));
     technician.status(formatted("Load airport data, %d bytes\r\n", int(data.size())));

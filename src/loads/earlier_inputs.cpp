@@ -24,32 +24,35 @@ std::string system_file_choice() {
     return found.empty() ? std::string() : found.front();
 }
 
-bool check(LoaderFunction function, std::string system_file, std::string database_file) {
+// The job keeps what the check found in the database.
+bool check(Job& job, LoaderFunction function, std::string system_file, std::string database_file) {
     EarlierChoice choice;
     choice.function = function;
     choice.system_file = std::move(system_file);
     choice.database_file = std::move(database_file);
     // The configuration backup is the load's own first step and reports itself.
     choice.access = DiskAccess::read_only;
-    return earlier_check_next(choice);
+    if (!earlier_check_next(choice)) return false;
+    keep_database_facts(job.load);
+    return true;
 }
 }  // namespace
 
-bool earlier_inputs_ready(const Job& job, LoaderFunction function) {
+bool earlier_inputs_ready(Job& job, LoaderFunction function) {
     switch (function) {
         case LF_SYSTEM_SOFTWARE:
-            return !system_image().empty() || check(LF_SYSTEM_SOFTWARE, system_file_choice(), "");
+            return !system_image().empty() || check(job, LF_SYSTEM_SOFTWARE, system_file_choice(), "");
         case LF_AIRPORT:
-            return earlier_airport_data() || check(LF_AIRPORT, "", database_choice(job.load.files, earlier_airport_file()));
+            return earlier_airport_data() || check(job, LF_AIRPORT, "", database_choice(job.load.files, earlier_airport_file()));
         case LF_TERRAIN:
         case LF_TERRAIN_DATA:
             return !earlier_terrain_header_file().empty() ||
-                   check(LF_TERRAIN, "", database_choice(job.load.files, earlier_terrain_data_file()));
+                   check(job, LF_TERRAIN, "", database_choice(job.load.files, earlier_terrain_data_file()));
         default: return true;
     }
 }
 
-bool earlier_load_can_start(const Job& job, Link& link, Technician& technician, LoaderFunction function) {
+bool earlier_load_can_start(Job& job, Link& link, Technician& technician, LoaderFunction function) {
     if (earlier_inputs_ready(job, function)) return true;
     unit_close_port(link);
     technician.end(RESULT_BACK);

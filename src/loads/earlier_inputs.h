@@ -12,7 +12,7 @@
 
 // True when the function's inputs are ready (also for functions that need
 // none); false after the check's refusal box.
-bool earlier_inputs_ready(const Job& job, LoaderFunction function);
+bool earlier_inputs_ready(Job& job, LoaderFunction function);
 // The same on the transfer page: when the inputs cannot be prepared the link
 // is closed and the page goes back to the setup page.
-bool earlier_load_can_start(const Job& job, Link& link, Technician& technician, LoaderFunction function);
+bool earlier_load_can_start(Job& job, Link& link, Technician& technician, LoaderFunction function);

@@ -35,6 +35,13 @@ UploadSetting configuration_folder(LoaderFunction f) {
     return PRM_DIR;
 }
 
+// The earlier generation's checks; the job keeps what they found in the database.
+bool earlier_ready(Job& job, const EarlierChoice& choice) {
+    if (!earlier_check_next(choice)) return false;
+    keep_database_facts(job.load);
+    return true;
+}
+
 // An earlier-generation unit found on the "Gadget Serial" port takes its
 // terrain in the earlier form, through the earlier-generation checks.
 bool prepare_current(Job& job, const SetupChoice& choice) {
@@ -49,7 +56,7 @@ bool prepare_current(Job& job, const SetupChoice& choice) {
             if (g_model.earlier_unit_answered) {
                 EarlierChoice earlier{f, "", choice.database_file, ""};
                 earlier.access = DiskAccess::read_only;
-                return earlier_check_next(earlier);
+                return earlier_ready(job, earlier);
             }
             return prepare_load(f, job.load);
         case LF_OS_IMAGE:
@@ -71,7 +78,7 @@ bool prepare_current(Job& job, const SetupChoice& choice) {
 bool prepare_earlier(Job& job, const SetupChoice& choice) {
     if (job.function == LF_BLOCK_TEST) return true;
     const EarlierChoice earlier{job.function, choice.system_file, choice.database_file, choice.parameter_file};
-    if (!earlier_check_next(earlier)) return false;
+    if (!earlier_ready(job, earlier)) return false;
     job.parameter_file = choice.parameter_file;
     return true;
 }

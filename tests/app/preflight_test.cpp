@@ -101,13 +101,12 @@ std::string last_line(const std::string& text) {
 bool load_goes_on(LoaderFunction function, int index, const std::string& top, const UnitIdentity& unit) {
     catalogue_read_only_entry(top);
     catalogue_choose(*catalogue_of_function(function), index);
-    PreparedLoad prepared;
-    if (!prepare_load(function, prepared, DiskAccess::read_only)) return false;
-    Link link;
-    link.port_found = true;
     Job job;
     job.function = function;
     job.unit = unit;
+    if (!prepare_load(function, job.load, DiskAccess::read_only)) return false;
+    Link link;
+    link.port_found = true;
     return validate_unit(link, job) == RESULT_NEXT;
 }
 }  // namespace

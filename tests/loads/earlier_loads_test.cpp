@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/page_layouts.h"
@@ -29,6 +30,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "records/history_file.h"
+#include "setup/job_preparation.h"
 #include "setup/setup_layout.h"
 #include "setup/setup_page.h"
 #include "support/text_checks.h"
@@ -90,8 +92,9 @@ protected:
     // choice of a database file (its airport and terrain choices stay
     // disabled while no model is detected, as on an earlier unit).
     void choose_database(LoaderFunction function, const std::string& path) {
-        ASSERT_TRUE(earlier_check_next({function, "", path, ""}));
-        job.function = function;
+        std::variant<Job, Refusal> prepared = prepare(function, {.database_file = path});
+        ASSERT_TRUE(std::holds_alternative<Job>(prepared));
+        job = std::get<Job>(std::move(prepared));
     }
 
     // What the waiting page leaves for the transfer page with this unit; the

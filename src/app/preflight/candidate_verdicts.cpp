@@ -17,8 +17,9 @@ namespace {
 // load would stop, or nothing.
 using UnitCheck = void (*)(std::vector<std::string>& reasons, const UnitIdentity& unit, const PreparedLoad& prepared);
 
-void database_check(LoaderFunction function, const UnitIdentity& unit, std::vector<std::string>& reasons) {
-    const auto check = prepared_database_check(function, unit.unit_generation);
+void database_check(LoaderFunction function, const UnitIdentity& unit, const PreparedLoad& prepared,
+                    std::vector<std::string>& reasons) {
+    const auto check = prepared_database_check(prepared, function, unit.unit_generation);
     if (!check || check->compatible(unit, check->version)) return;
     reasons.push_back(std::string(check->kind) + " compatibility Mis-match: the file's major version " +
                       std::to_string(check->version) + " is not one the unit accepts");
@@ -34,12 +35,12 @@ void software_check(std::vector<std::string>& reasons, const UnitIdentity& unit,
 }
 
 template <LoaderFunction function>
-void database(std::vector<std::string>& reasons, const UnitIdentity& unit, const PreparedLoad&) {
-    database_check(function, unit, reasons);
+void database(std::vector<std::string>& reasons, const UnitIdentity& unit, const PreparedLoad& prepared) {
+    database_check(function, unit, prepared, reasons);
 }
 
-void earlier_airport(std::vector<std::string>& reasons, const UnitIdentity& unit, const PreparedLoad&) {
-    database_check(LF_AIRPORT, unit, reasons);
+void earlier_airport(std::vector<std::string>& reasons, const UnitIdentity& unit, const PreparedLoad& prepared) {
+    database_check(LF_AIRPORT, unit, prepared, reasons);
     if (const std::string overflow = earlier_map_overflow(unit); !overflow.empty()) reasons.push_back(overflow);
 }
 
