@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         case 0: {
             // What the unit says it has free is compared with a need near the
             // top of what a file can take.
-            if (check_unit_space(link, technician, uint64_t(options) << 26) && !unit_reply_begins_ok(link)) std::abort();
+            if (check_unit_space(link, technician, uint64_t(options) << 26) && !unit_reply_begins_ok(link))
+                std::abort();
             break;
         }
         case 1: delete_unit_database(link, options / 3 % 5); break;

@@ -43,7 +43,8 @@ bool earlier_inputs_ready(Job& job, LoaderFunction function) {
         case LF_SYSTEM_SOFTWARE:
             return !system_image().empty() || check(job, LF_SYSTEM_SOFTWARE, system_file_choice(), "");
         case LF_AIRPORT:
-            return earlier_airport_data() || check(job, LF_AIRPORT, "", database_choice(job.load.files, earlier_airport_file()));
+            return earlier_airport_data() ||
+                   check(job, LF_AIRPORT, "", database_choice(job.load.files, earlier_airport_file()));
         case LF_TERRAIN:
         case LF_TERRAIN_DATA:
             return !earlier_terrain_header_file().empty() ||

@@ -127,8 +127,9 @@ int read_reply(Link& link, uint32_t settle_ms) {
 // Before the application image: the image must suit the unit's hardware, and
 // the unit's configuration is saved.
 std::optional<StepEnd> application_checks(Link& link, LoadRun& run, const LoadImageFile& image) {
-    if (!software_suits_hardware(run.job.unit.unit_hardware_id, image.load_image_header.data())) {
-        run.technician.failure_detail(hardware_and_software_text(run.job.unit.unit_hardware_id, image.load_image_header.data()));
+    const uint32_t board = run.job.unit.unit_hardware_id;
+    if (!software_suits_hardware(board, image.load_image_header.data())) {
+        run.technician.failure_detail(hardware_and_software_text(board, image.load_image_header.data()));
         return prompt(run, "Incompatible Versions.\nTry again?");
     }
     if (!database_configuration_saved(link, run.technician, run.result)) return StepEnd::stopped;

@@ -67,19 +67,26 @@ uint32_t read_hardware_id(UnitIdentity& unit) {
     return unit.unit_hardware_id | low_bits;
 }
 
-int check_airport_compat(const UnitIdentity& unit, int version) { return compatible(unit, airport_rule, version, map_line); }
+int check_airport_compat(const UnitIdentity& unit, int version) {
+    return compatible(unit, airport_rule, version, map_line);
+}
 
-int check_terrain_compat(const UnitIdentity& unit, int version) { return compatible(unit, terrain_rule, version, terrain_line); }
+int check_terrain_compat(const UnitIdentity& unit, int version) {
+    return compatible(unit, terrain_rule, version, terrain_line);
+}
 
 int check_obstacle_compat(const UnitIdentity& unit, int version) {
-    return compatible(unit, obstacle_rule, version, "Obstacle Compatibility is %d and Obstacle File Version Number is %d");
+    return compatible(unit, obstacle_rule, version,
+                      "Obstacle Compatibility is %d and Obstacle File Version Number is %d");
 }
 
 int check_overlay_compat(const UnitIdentity& unit, int version) {
     return compatible(unit, overlay_rule, version, "Overlay Compatibility is %d and Overlay File Version Number is %d");
 }
 
-int check_airport_compat_serial(const UnitIdentity& unit, int version) { return compatible(unit, airport_serial_rule, version, map_line); }
+int check_airport_compat_serial(const UnitIdentity& unit, int version) {
+    return compatible(unit, airport_serial_rule, version, map_line);
+}
 
 int check_terrain_compat_serial(const UnitIdentity& unit, int version) {
     return compatible(unit, terrain_serial_rule, version, terrain_line);

@@ -161,7 +161,9 @@ TEST_F(Preflight, VerdictsAreThoseOfALoadAndTheUnitOnlyAnswersQueries) {
                 EXPECT_EQ(verdict.compatible, verdict.reasons.empty()) << verdict.name;
                 if (databases.count(kind.kind)) {
                     start_recording_boxes();
-                    EXPECT_EQ(load_goes_on(databases.at(kind.kind), int(i), top, status.unit.identity), verdict.compatible) << verdict.name;
+                    EXPECT_EQ(load_goes_on(databases.at(kind.kind), int(i), top, status.unit.identity),
+                              verdict.compatible)
+                        << verdict.name;
                     stop_recording_boxes();
                 }
             }
