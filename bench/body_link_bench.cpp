@@ -30,6 +30,7 @@
 #include "loads/file_body.h"
 #include "platform/clock.h"
 #include "platform/system_window.h"
+#include "support/scripted_technician.h"
 
 extern char** environ;
 
@@ -86,7 +87,9 @@ bool unit_said_ok(Link& link, uint32_t limit_ms) {
 
 // "P" and the control block, answered "OK": the unit takes the body next.
 bool start_body(Link& link, const ControlBlock& block) {
-    return enter_load_mode(link, LOAD_BINARY, block.data()).end == ModeEnd::ready && unit_said_ok(link, 5000);
+    ScriptedTechnician technician;
+    return enter_load_mode(link, technician, LOAD_BINARY, block.data()).end == ModeEnd::ready &&
+           unit_said_ok(link, 5000);
 }
 
 ControlBlock sealed_block(uint64_t length, uint32_t checksum) {

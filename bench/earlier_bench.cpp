@@ -108,13 +108,13 @@ void BM_TerrainDataLoad(benchmark::State& state) {
     for (auto _ : state) {
         PtyUnit pty(earlier_unit());
         earlier_generation_reset();
-        if (!earlier_check_next({LF_TERRAIN, "", data_path, ""})) std::abort();
+        Job job;
+        job.unit.unit_generation = 1;
+        if (!earlier_check_next({LF_TERRAIN, "", data_path, ""}, job.load.earlier)) std::abort();
         Link link;
         open_link(link, pty.slave_path());
         PageWindow page = headless_transfer_page();
         PageTechnician technician(&page);
-        Job job;
-        job.unit.unit_generation = 1;
         const uint64_t start = now_ms();
         if (load_terrain_serial_data(job, link, technician) != 0) state.SkipWithError("the load failed");
         const double total = double(now_ms() - start);

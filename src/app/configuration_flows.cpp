@@ -60,7 +60,7 @@ int read_configuration_flow(Job& job, Link& link, Technician& technician) {
 int write_configuration_flow(Job& job, Link& link, Technician& technician) {
     const bool current = job.unit.unit_generation == current_generation;
     technician.operation_title("Configuration Write");
-    const ConfigurationWrite write{job.parameter_file, current, detect_model(link, DETECT_REMEMBERED),
+    const ConfigurationWrite write{job.parameter_file, current, job.model,
                                    unit_serial(job.unit, current)};
     const int result = write_configuration(link, technician, write);
     if (result != 0 || link.abort_requested) {

@@ -28,11 +28,11 @@ std::optional<DatabaseCheck> prepared_database_check(const PreparedLoad& load, L
     return std::nullopt;
 }
 
-std::string earlier_map_overflow(const UnitIdentity& unit) {
+std::string earlier_map_overflow(const UnitIdentity& unit, int64_t airport_size) {
     const int64_t available = int64_t(p_table_word(unit, P_MAP_END)) - int64_t(p_table_word(unit, P_MAP_START));
-    if (earlier_airport_size() <= available) return {};
+    if (airport_size <= available) return {};
     char text[128];
     std::snprintf(text, sizeof text, "Map size [ %d ] exceeds available memory [ %d ] !",
-                  static_cast<int>(earlier_airport_size()), static_cast<int>(available));
+                  static_cast<int>(airport_size), static_cast<int>(available));
     return text;
 }

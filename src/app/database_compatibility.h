@@ -19,6 +19,7 @@ struct DatabaseCheck {
 std::optional<DatabaseCheck> prepared_database_check(const PreparedLoad& load, LoaderFunction function,
                                                      int generation);
 
-// Earlier generation: the refusal of the checked airport file when it is
-// larger than the map memory the unit's P table leaves; empty when it fits.
-std::string earlier_map_overflow(const UnitIdentity& unit);
+// Earlier generation: the refusal of the checked airport file's map data
+// (`airport_size` bytes) when it is larger than the map memory the unit's P
+// table leaves; empty when it fits.
+std::string earlier_map_overflow(const UnitIdentity& unit, int64_t airport_size);

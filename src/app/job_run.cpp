@@ -5,7 +5,6 @@
 
 #include "app/program_fault.h"
 #include "app/transfer_routes.h"
-#include "catalogue/system_file_reader.h"
 #include "link/connection.h"
 #include "link/serial.h"
 #include "link/staging.h"
@@ -15,9 +14,6 @@
 #include "unit/identity.h"
 
 namespace {
-// The technician stopped a running procedure in this run.
-bool g_procedure_cancelled = false;
-
 uint32_t le32(std::span<const uint8_t> bytes, std::size_t at) {
     return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
            uint32_t(bytes[at + 3]) << 24;
@@ -26,7 +22,7 @@ uint32_t le32(std::span<const uint8_t> bytes, std::size_t at) {
 // The earlier-generation software test; false (after telling the technician)
 // when the loaded image does not suit the unit.
 bool earlier_software_passes(const Job& job, Link& link, Technician& technician) {
-    const std::vector<uint8_t>& image = system_image();
+    const std::vector<uint8_t>& image = job.load.earlier.system_image;
     if (image.size() < 252) return true;
     const uint32_t unit = le32(job.unit.tables.p_table.bytes, P_HARDWARE_ID);
     const uint32_t software = le32(image, P_HARDWARE_ID);
@@ -103,12 +99,6 @@ int run_job(Job& job, Link& link, Technician& technician) {
     if (result != 0) technician.wait_cursor(false);
     return result;
 }
-
-bool procedure_cancelled() { return g_procedure_cancelled; }
-
-void note_procedure_cancelled() { g_procedure_cancelled = true; }
-
-void procedure_cancelled_reset() { g_procedure_cancelled = false; }
 
 int refuse_download(Job&, Link& link, Technician& technician) {
     technician.operation_title("NOT HTAWS Unit - NO DOWNLOAD");

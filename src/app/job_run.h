@@ -12,11 +12,6 @@
 // open; the procedure chose the run's end through the technician. A fault
 // escaping the procedure is reported and ends the run as a quit.
 int run_job(Job& job, Link& link, Technician& technician);
-// True once the technician stopped a running procedure (Cancel, Escape, the
-// page's close box, Ctrl-C) in this run: the program then ends as a failure.
-bool procedure_cancelled();
-void note_procedure_cancelled();
-void procedure_cancelled_reset();
 // The procedure for a recordings download asked of an earlier-generation
 // unit, which keeps none: the technician is told so.
 int refuse_download(Job& job, Link& link, Technician& technician);

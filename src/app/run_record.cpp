@@ -19,7 +19,6 @@
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/window.h"
-#include "records/files_sent.h"
 #include "records/history_file.h"
 #include "records/record_time.h"
 #include "unit/identity.h"
@@ -36,8 +35,8 @@ RunJudgement (*g_judge)() = nullptr;
 
 RunJudgement wizard_judgement() { return {summary_completed(), summary_final_line()}; }
 
-const char* outcome_of(const RunJudgement& judgement) {
-    if (procedure_cancelled() || end_request() != 0) return "cancelled";
+const char* outcome_of(const Link& link, const RunJudgement& judgement) {
+    if (link.procedure_cancelled || end_request() != 0) return "cancelled";
     return judgement.completed ? "completed" : "failed";
 }
 
@@ -48,8 +47,8 @@ bool loads_files(LoaderFunction f) {
 
 // The files sent with their checksums, then the prepared files the load did
 // not send (or sends without a checksum of its own).
-std::vector<RecordedFile> files_of(LoaderFunction function, const Job& job) {
-    std::vector<RecordedFile> files = files_sent();
+std::vector<RecordedFile> files_of(const Link& link, LoaderFunction function, const Job& job) {
+    std::vector<RecordedFile> files = link.files_sent;
     if (!loads_files(function)) return files;
     for (const std::string& path : job.load.files) {
         if (std::any_of(files.begin(), files.end(), [&](const RecordedFile& f) { return f.path == path; })) continue;
@@ -76,9 +75,9 @@ std::string top_directory() {
 
 void run_record_judge(RunJudgement (*judge)()) { g_judge = judge; }
 
-void run_record_begins(const Link& link) {
+void run_record_begins(Link& link) {
     g_start = {std::time(nullptr), now_ms(), link.resets_sent};
-    files_sent_forget();
+    link.files_sent.clear();
 }
 
 void run_record_ends(const Link& link, LoaderFunction function, const Job& job) {
@@ -94,9 +93,9 @@ void run_record_ends(const Link& link, LoaderFunction function, const Job& job) 
     record.function = batch_function_name(function);
     if (const auto kind = catalogue_of_function(function); kind && loads_files(function))
         record.version = catalogue_display(*kind);
-    record.files = files_of(function, job);
+    record.files = files_of(link, function, job);
     record.reset_mode = reset_mode_name(link);
-    record.outcome = outcome_of(judgement);
+    record.outcome = outcome_of(link, judgement);
     record.message = judgement.message;
     record.duration_ms = now_ms() - g_start.at_ms;
     std::string error;

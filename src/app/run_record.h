@@ -15,7 +15,7 @@ struct RunJudgement {
 };
 
 // The transfer page is about to run its function.
-void run_record_begins(const Link& link);
+void run_record_begins(Link& link);
 // The transfer page ended: the record of the function it was handed, with the
 // job's files, is appended.
 void run_record_ends(const Link& link, LoaderFunction function, const Job& job);

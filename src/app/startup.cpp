@@ -21,7 +21,6 @@
 #include "platform/instance.h"
 #include "platform/process.h"
 #include "platform/window.h"
-#include "setup/reset_mode_dialog.h"
 #include "setup/setup_page.h"
 
 namespace {
@@ -94,7 +93,7 @@ void write_log_header(std::time_t started) {
 void run_wizard(std::time_t started, Link& link, const RunStages& stages) {
     g_stopping_link = &link;
     take_end_requests(stop_link_work);
-    procedure_cancelled_reset();
+    link.procedure_cancelled = false;
     body_drop_forget(link);
     link.reset_sent = false;
     write_log_header(started);
@@ -141,9 +140,9 @@ int run_uploader(Link& link, const RunStages& stages, const RunPlace& place) {
     const int signal = end_request();
     // The mode the unit was told to restart in: only a reset that went out.
     if (summarised)
-        show_after_pages(summary_text({log_path, logged, signal, link.reset_sent ? reset_mode() : -1}) +
+        show_after_pages(summary_text({log_path, logged, signal, link.reset_sent ? link.last_reset_mode : -1}) +
                          (farewell_warning().empty() ? "" : std::string(farewell_warning()) + "\n"));
     if (signal != 0) return 128 + signal;
     // A load the technician stopped did not do what was asked of the program.
-    return procedure_cancelled() ? 1 : 0;
+    return link.procedure_cancelled ? 1 : 0;
 }

@@ -56,7 +56,7 @@ bool stop_and_end(Link& link, Page page, int result) {
         page_end(page, result);
         return false;
     }
-    note_procedure_cancelled();
+    link.procedure_cancelled = true;
     g_transfer.pending_end = result;
     status_show("Cancelling...\r\n");
     return true;

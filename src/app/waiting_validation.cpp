@@ -53,7 +53,7 @@ int validate_earlier(Job& job) {
             return RESULT_SETUP;
     }
     if (function == LF_AIRPORT) {
-        if (const std::string overflow = earlier_map_overflow(job.unit); !overflow.empty()) {
+        if (const std::string overflow = earlier_map_overflow(job.unit, job.load.earlier.airport_size); !overflow.empty()) {
             message_box(overflow, "Error", BoxButtons::ok, BoxIcon::error);
             log_write(overflow);
             return RESULT_SETUP;

@@ -20,12 +20,8 @@ struct EarlierState {
     std::string system_file;
     std::string airport_file;
     std::string terrain_data_file;
-    std::string terrain_header_file;
     bool system_picked = false;
     bool database_picked = false;
-    std::unique_ptr<uint8_t[]> airport_data;
-    int64_t airport_size = 0;
-    std::string airport_data_file;
 };
 EarlierState g_earlier;
 
@@ -45,14 +41,15 @@ bool path_accepted(const std::string& path) {
     return false;
 }
 
-bool check_system_software(const EarlierChoice& choice) {
+bool check_system_software(const EarlierChoice& choice, EarlierInputs& inputs) {
     const std::string& path = choice.system_file;
     if (path.empty()) {
         refuse(with_text(need_file, "Program"));
         return false;
     }
     if (!path_accepted(path)) return false;
-    const int64_t size = read_system_file(path);
+    inputs.system_file = path;
+    const int64_t size = read_system_file(path, inputs.system_image);
     if (size <= 0) {
         refuse(with_text("Couldn't open '%s'.", path));
         return false;
@@ -67,7 +64,7 @@ bool check_system_software(const EarlierChoice& choice) {
                     BoxIcon::error);
         return false;
     }
-    const std::vector<uint8_t>& image = system_image();
+    const std::vector<uint8_t>& image = inputs.system_image;
     const auto [length, expected] = system_image_checksum(image);
     // The control block may declare a length the file does not hold.
     if (length < 256 || length > size) {
@@ -90,19 +87,21 @@ bool check_system_software(const EarlierChoice& choice) {
     return true;
 }
 
-bool check_airport(const EarlierChoice& choice) {
+bool check_airport(const EarlierChoice& choice, EarlierInputs& inputs) {
     const std::string& path = choice.database_file;
     if (path.empty()) {
         refuse(with_text(need_file, "Map"));
         return false;
     }
     if (!path_accepted(path)) return false;
-    g_earlier.airport_size = read_map_file(path, g_earlier.airport_data);
-    if (g_earlier.airport_size <= 0) {
+    std::unique_ptr<uint8_t[]> data;
+    inputs.airport_size = read_map_file(path, data);
+    if (inputs.airport_size <= 0) {
         refuse(with_text("Could not read airport file '%s'.", path));
         return false;
     }
-    g_earlier.airport_data_file = path;
+    inputs.airport_data = std::move(data);
+    inputs.airport_file = path;
     return true;
 }
 
@@ -115,24 +114,24 @@ std::string terrain_header_of(const std::string& data_path) {
     return data_path.substr(0, at) + "_theader.bin";
 }
 
-bool check_terrain(const EarlierChoice& choice) {
+bool check_terrain(const EarlierChoice& choice, EarlierInputs& inputs) {
     const std::string& path = choice.database_file;
     if (path.empty()) {
         refuse(with_text(need_file, "Terrain"));
         return false;
     }
-    g_earlier.terrain_header_file = terrain_header_of(path);
-    if (g_earlier.terrain_header_file.empty()) {
+    const std::string header = terrain_header_of(path);
+    if (header.empty()) {
         refuse(with_text("Need to select %s valid terrain file", "a"));
         return false;
     }
-    if (!path_accepted(path) || !path_accepted(g_earlier.terrain_header_file)) return false;
-    if (read_terrain_file_serial(g_earlier.terrain_header_file, TerrainPhase::header) <= 0) {
-        refuse(with_text("Could not read terrain header file '%s'.", g_earlier.terrain_header_file));
+    if (!path_accepted(path) || !path_accepted(header)) return false;
+    if (read_terrain_file_serial(header, TerrainPhase::header) <= 0) {
+        refuse(with_text("Could not read terrain header file '%s'.", header));
         return false;
     }
-    // The data phase sends the file that was checked, typed or picked.
-    g_earlier.terrain_data_file = path;
+    inputs.terrain_header_file = header;
+    inputs.terrain_data_file = path;
     return true;
 }
 
@@ -217,31 +216,21 @@ void set_earlier_airport_file(const std::string& path) { g_earlier.airport_file 
 
 void set_earlier_terrain_data_file(const std::string& path) { g_earlier.terrain_data_file = path; }
 
-bool earlier_check_next(const EarlierChoice& choice) {
+EarlierOffer earlier_offer(const std::string& top_directory) {
+    return {g_earlier.system_file, g_earlier.airport_file, g_earlier.terrain_data_file, top_directory};
+}
+
+bool earlier_check_next(const EarlierChoice& choice, EarlierInputs& inputs) {
     switch (choice.function) {
-        case LF_SYSTEM_SOFTWARE: return check_system_software(choice);
-        case LF_AIRPORT: return check_airport(choice);
-        case LF_TERRAIN: return check_terrain(choice);
+        case LF_SYSTEM_SOFTWARE: return check_system_software(choice, inputs);
+        case LF_AIRPORT: return check_airport(choice, inputs);
+        case LF_TERRAIN: return check_terrain(choice, inputs);
         case LF_READ_CONFIG: return check_read_config(choice);
         case LF_WRITE_CONFIG:
         case LF_HASS_CONFIG:
         case LF_NO_GAMMA_CONFIG: return check_configuration_file(choice);
         default: refuse("No Transfer Selected"); return false;
     }
-}
-
-const std::string& earlier_terrain_header_file() { return g_earlier.terrain_header_file; }
-
-const uint8_t* earlier_airport_data() { return g_earlier.airport_data.get(); }
-
-int64_t earlier_airport_size() { return g_earlier.airport_size; }
-
-const std::string& earlier_airport_data_file() { return g_earlier.airport_data_file; }
-
-void earlier_airport_release() {
-    g_earlier.airport_data.reset();
-    g_earlier.airport_size = 0;
-    g_earlier.airport_data_file.clear();
 }
 
 void earlier_generation_reset() { g_earlier = EarlierState{}; }

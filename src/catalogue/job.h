@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/earlier_generation_files.h"
 #include "catalogue/loader_function.h"
+#include "catalogue/upload_settings.h"
 #include "formats/map_file.h"
 #include "formats/sectioned_file.h"
 #include "formats/terrain_file.h"
@@ -15,6 +17,9 @@
 
 // The chosen candidate's files, named, opened and checked.
 struct PreparedLoad {
+    // The kind's ready flag as the preparation left it; a load checks it
+    // before each file and sends nothing more once it is cleared.
+    bool ready = false;
     Candidate candidate;
     // In checking order (see load_files).
     std::vector<std::string> files;
@@ -35,6 +40,16 @@ struct PreparedLoad {
     SectionedFileState overlay;
     TerrainHeader terrain_header;
     bool terrain_big = false;  // the data file is larger than 4 GiB
+    // What the earlier generation's checks read, for its loads.
+    EarlierInputs earlier;
+};
+
+// What the upload settings gave the job when it was prepared: the folders
+// its procedure reads and writes, and the image loads' pause between blocks.
+struct JobSettings {
+    std::string program_folder;     // the block test file, SCRC32 files
+    std::string recordings_folder;  // flight data recordings
+    int block_delay = default_block_delay;
 };
 
 struct Job {
@@ -54,6 +69,12 @@ struct Job {
     // The mode the unit restarts in after a system software load: -1 none,
     // 0 flight, 1 maintenance, 2 factory.
     int reset_mode = -1;
+    JobSettings settings;
+    // What the earlier generation's setup offered, should the unit be one.
+    EarlierOffer earlier_offer;
     // The unit's identity and tables, as the waiting stage read them.
     UnitIdentity unit;
+    // The model text the last detection before the job named: empty or the
+    // served model (a configuration file must be for it).
+    std::string model;
 };

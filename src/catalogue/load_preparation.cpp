@@ -149,6 +149,7 @@ bool prepare_load(LoaderFunction function, PreparedLoad& into, DiskAccess access
     if (!kind || *kind == CAT_PARAMETER_FILES) return false;
     into = PreparedLoad{};
     const bool ready = run_preparation(function, into, access);
+    into.ready = ready;
     if (ready) keep_database_facts(into);
     // The checks are done: the last image checked is not held open while the
     // load runs (on Windows an open file can be neither replaced nor removed).

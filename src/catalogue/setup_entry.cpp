@@ -5,7 +5,6 @@
 #include "catalogue/file_listing.h"
 #include "catalogue/parameter_file.h"
 #include "catalogue/patterns.h"
-#include "catalogue/system_file_reader.h"
 #include "catalogue/unit_names.h"
 #include "catalogue/upload_settings.h"
 
@@ -41,5 +40,4 @@ void catalogue_module_reset() {
     unit_names_reset();
     parameter_file_reset();
     earlier_generation_reset();
-    system_image_reset();
 }

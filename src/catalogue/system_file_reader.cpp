@@ -8,12 +8,6 @@
 #include "output/log.h"
 
 namespace {
-struct SystemImageState {
-    std::vector<uint8_t> image;
-    std::string path;
-};
-SystemImageState g_system_image;
-
 // The value of a digit place: hexadecimal digits count, other letters and
 // digits take a place but add nothing; -1 for a separator.
 int digit_value(int c) {
@@ -25,7 +19,7 @@ int digit_value(int c) {
 }
 
 // Makes room for the image once the header is complete; false to stop.
-bool start_image(const uint8_t (&header)[system_file_header_size], uint32_t& length) {
+bool start_image(const uint8_t (&header)[system_file_header_size], uint32_t& length, std::vector<uint8_t>& image) {
     length = uint32_t(header[8]) << 24 | uint32_t(header[9]) << 16 | uint32_t(header[10]) << 8 | header[11];
     if (length < system_file_header_size) {
         refuse("Invalid header (says " + std::to_string(length) + " bytes)");
@@ -33,22 +27,20 @@ bool start_image(const uint8_t (&header)[system_file_header_size], uint32_t& len
     }
     if (length > max_system_image_size) return false;
     try {
-        g_system_image.image.assign(std::size_t{length} + 1024, 0);
+        image.assign(std::size_t{length} + 1024, 0);
     } catch (const std::bad_alloc&) {
         refuse("Could not allocate " + std::to_string(length) + " bytes.");
         return false;
     }
-    std::copy(std::begin(header), std::end(header), g_system_image.image.begin());
+    std::copy(std::begin(header), std::end(header), image.begin());
     return true;
 }
 }  // namespace
 
-int64_t read_system_file(const std::string& path) {
+int64_t read_system_file(const std::string& path, std::vector<uint8_t>& image) {
     log_write("Read System Software file...");
     log_write(path);
-    std::vector<uint8_t>& image = g_system_image.image;
     image.clear();
-    g_system_image.path = path;
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return -1;
     uint8_t header[system_file_header_size] = {};
@@ -60,7 +52,7 @@ int64_t read_system_file(const std::string& path) {
         const int value = digit_value(c);
         if (value < 0) continue;
         if (high < 0) {
-            if (formed == system_file_header_size && image.empty() && !start_image(header, length)) {
+            if (formed == system_file_header_size && image.empty() && !start_image(header, length, image)) {
                 refused = true;
                 break;
             }
@@ -84,12 +76,6 @@ int64_t read_system_file(const std::string& path) {
     }
     return length;
 }
-
-const std::vector<uint8_t>& system_image() { return g_system_image.image; }
-
-const std::string& system_image_file() { return g_system_image.path; }
-
-void system_image_reset() { g_system_image = SystemImageState{}; }
 
 bool image_word_set(uint32_t word) { return word != 0 && word != 0xFFFFFFFFu; }
 

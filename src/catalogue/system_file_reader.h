@@ -11,16 +11,12 @@
 inline constexpr int64_t max_system_image_size = 6291456;
 inline constexpr int system_file_header_size = 16;
 
-// Reads the file into the system image; returns the image length, or -1 when
-// the file cannot be opened, declares less than a header, or holds no more
-// than the header. A declared length above the largest image is returned
-// without reading further, for the caller to refuse.
-int64_t read_system_file(const std::string& path);
-// The image: the declared length plus 1024 bytes, missing bytes zero.
-const std::vector<uint8_t>& system_image();
-// The file the image was read from.
-const std::string& system_image_file();
-void system_image_reset();
+// Reads the file into `image`: the declared length plus 1024 bytes, missing
+// bytes zero. Returns the image length, or -1 (and an empty image) when the
+// file cannot be opened, declares less than a header, or holds no more than
+// the header. A declared length above the largest image is returned without
+// reading further, for the caller to refuse.
+int64_t read_system_file(const std::string& path, std::vector<uint8_t>& image);
 
 // A control block word is set when it is neither 0 nor 0xFFFFFFFF.
 bool image_word_set(uint32_t word);

@@ -10,20 +10,21 @@
 #include "unit/parameter_lines.h"
 
 namespace {
-bool earlier_check(LoaderFunction function, const std::string& system_file, const std::string& database_file) {
-    return earlier_check_next({function, system_file, database_file, "", DiskAccess::read_only});
+bool earlier_check(LoaderFunction function, const std::string& system_file, const std::string& database_file,
+                   PreparedLoad& found) {
+    return earlier_check_next({function, system_file, database_file, "", DiskAccess::read_only}, found.earlier);
 }
 }  // namespace
 
-bool check_system_program(const std::string& path) { return check_program_file(path, false); }
+bool check_system_program(const std::string& path, PreparedLoad&) { return check_program_file(path, false); }
 
-bool check_os_image(const std::string& path) { return check_image_file(path, IMAGE_OS); }
+bool check_os_image(const std::string& path, PreparedLoad&) { return check_image_file(path, IMAGE_OS); }
 
-bool check_boot_image(const std::string& path) { return check_image_file(path, IMAGE_BOOT); }
+bool check_boot_image(const std::string& path, PreparedLoad&) { return check_image_file(path, IMAGE_BOOT); }
 
 // The info file names its data file: the same name with the data suffix in
 // place of the header suffix.
-bool check_terrain_info(const std::string& path) {
+bool check_terrain_info(const std::string& path, PreparedLoad&) {
     const std::string& header_suffix = pattern_value(GDAT_HDR_SUFX);
     if (header_suffix.empty() || !path.ends_with(header_suffix)) {
         refuse(with_text("A terrain info file name ends in '%s'.", header_suffix), "htaws-check");
@@ -34,15 +35,15 @@ bool check_terrain_info(const std::string& path) {
     return check_terrain_files(path, data, phase);
 }
 
-bool check_airport_file(const std::string& path) { return check_map_file(path, path) > 0; }
+bool check_airport_file(const std::string& path, PreparedLoad&) { return check_map_file(path, path) > 0; }
 
-bool check_obstacle_file(const std::string& path) { return check_sectioned_file(path, true); }
+bool check_obstacle_file(const std::string& path, PreparedLoad&) { return check_sectioned_file(path, true); }
 
-bool check_overlay_file(const std::string& path) { return check_sectioned_file(path, false); }
+bool check_overlay_file(const std::string& path, PreparedLoad&) { return check_sectioned_file(path, false); }
 
-bool check_parameter_lines(const std::string& path) {
+bool check_parameter_lines(const std::string& path, PreparedLoad& found) {
     // The uploader's refusals of a missing or empty configuration file.
-    if (!earlier_check_next({LF_WRITE_CONFIG, "", "", path, DiskAccess::read_only})) return false;
+    if (!earlier_check_next({LF_WRITE_CONFIG, "", "", path, DiskAccess::read_only}, found.earlier)) return false;
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (!file) return false;
     std::string first;
@@ -61,8 +62,14 @@ bool check_parameter_lines(const std::string& path) {
     return valid;
 }
 
-bool check_earlier_system_file(const std::string& path) { return earlier_check(LF_SYSTEM_SOFTWARE, path, ""); }
+bool check_earlier_system_file(const std::string& path, PreparedLoad& found) {
+    return earlier_check(LF_SYSTEM_SOFTWARE, path, "", found);
+}
 
-bool check_earlier_airport_file(const std::string& path) { return earlier_check(LF_AIRPORT, "", path); }
+bool check_earlier_airport_file(const std::string& path, PreparedLoad& found) {
+    return earlier_check(LF_AIRPORT, "", path, found);
+}
 
-bool check_earlier_terrain_file(const std::string& path) { return earlier_check(LF_TERRAIN, "", path); }
+bool check_earlier_terrain_file(const std::string& path, PreparedLoad& found) {
+    return earlier_check(LF_TERRAIN, "", path, found);
+}

@@ -100,7 +100,7 @@ bool check_found_candidate(const CheckKind& kind, const FoundFiles& found, int i
         refuse(with_text("No file matches '%s'.", found.place), "htaws-check");
         return false;
     }
-    if (!kind.check_file(found.paths[index])) return false;
+    if (!kind.check_file(found.paths[index], prepared)) return false;
     keep_database_facts(prepared);
     return true;
 }

@@ -27,7 +27,7 @@ struct CheckKind {
     FoundFiles (*find)(const std::string& top_directory);
     // Checked as load preparation checks the chosen candidate; LF_NONE: file by file.
     LoaderFunction load;
-    bool (*check_file)(const std::string& path);
+    bool (*check_file)(const std::string& path, PreparedLoad& found);
 };
 
 std::span<const CheckKind> check_kinds();

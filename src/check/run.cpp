@@ -36,7 +36,8 @@ KindResult check_kind(const CheckKind& kind, const std::string& top_directory, b
 }
 
 KindResult check_one_file(const CheckKind& kind, const std::string& path) {
-    const bool passed = kind.check_file(path);
+    PreparedLoad prepared;
+    const bool passed = kind.check_file(path, prepared);
     return {std::string(kind.name), std::string(kind.title), {path}, 0, {checked(path, passed)}};
 }
 

@@ -15,7 +15,6 @@
 #include "output/log.h"
 #include "output/status.h"
 #include "platform/clock.h"
-#include "platform/window.h"
 
 namespace {
 constexpr uint32_t mode_reply_pause_ms = 1000;
@@ -98,8 +97,8 @@ const char* mode_command(int mode) {
 
 // A control block the unit did not take: reconnect from scratch. False when
 // the unit cannot be reached again or this was the last round.
-bool recover_from_control_block_failure(Link& link, int round) {
-    message_box("Control Block write error", "Note", BoxButtons::ok, BoxIcon::information);
+bool recover_from_control_block_failure(Link& link, Technician& technician, int round) {
+    technician.tell("Control Block write error", "Note", BoxIcon::information);
     status_note("Note: Control Block write error\r\n");
     unit_close_port(link);
     link.baud_setting = 115200;
@@ -159,7 +158,7 @@ ReplyVerdict judge_reply(const char* reply, int read_result, const char* expecte
     return ReplyVerdict::accepted;
 }
 
-ModeOpening enter_load_mode(Link& link, int mode, const uint8_t* control_block) {
+ModeOpening enter_load_mode(Link& link, Technician& technician, int mode, const uint8_t* control_block) {
     log_write("Set up for transfer\r\n");
     for (int round = 1;; ++round) {
         const bool command_sent = unit_send_command(link, "%s", mode_command(mode));
@@ -180,11 +179,11 @@ ModeOpening enter_load_mode(Link& link, int mode, const uint8_t* control_block) 
             abandoned.block_sent = sent == BlockEnd::sent;
             return abandoned;
         }
-        if (!recover_from_control_block_failure(link, round)) return {ModeEnd::abandoned};
+        if (!recover_from_control_block_failure(link, technician, round)) return {ModeEnd::abandoned};
     }
 }
 
-ModeOpening enter_load_mode_serial(Link& link, int mode, const uint8_t* control_block) {
+ModeOpening enter_load_mode_serial(Link& link, Technician& technician, int mode, const uint8_t* control_block) {
     log_write("Set up for transfer\r\n");
     for (int round = 1;; ++round) {
         const bool command_sent =
@@ -199,7 +198,7 @@ ModeOpening enter_load_mode_serial(Link& link, int mode, const uint8_t* control_
             if (!link.abort_requested) return {ModeEnd::ready};
             return abandon_load(link);
         }
-        if (!recover_from_control_block_failure(link, round)) return {ModeEnd::abandoned};
+        if (!recover_from_control_block_failure(link, technician, round)) return {ModeEnd::abandoned};
     }
 }
 

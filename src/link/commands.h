@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "link/link.h"
+#include "output/technician.h"
 
 // Formats printf-style (at most 1023 characters) and writes the text byte by
 // byte; the format carries its own "\r". True when all of it went out; a
@@ -52,13 +53,15 @@ struct ModeOpening {
     bool block_sent = false;
 };
 // Puts the unit into a load mode and hands it the 256-byte control block.
-// Asks the technician nothing beyond the note on a control block the unit did
-// not take; the caller asks after a mode not answered and ends the page.
-[[nodiscard]] ModeOpening enter_load_mode(Link& link, int mode, const uint8_t* control_block);
+// Asks the technician nothing: it tells them of each control block the unit
+// did not take ("Control Block write error"); the caller asks after a mode not
+// answered and ends the page.
+[[nodiscard]] ModeOpening enter_load_mode(Link& link, Technician& technician, int mode, const uint8_t* control_block);
 // The earlier-generation variant (no reply to the mode command; framing of
 // send_block_serial; the system software mode command goes into the staging
 // stream).
-[[nodiscard]] ModeOpening enter_load_mode_serial(Link& link, int mode, const uint8_t* control_block);
+[[nodiscard]] ModeOpening enter_load_mode_serial(Link& link, Technician& technician, int mode,
+                                                 const uint8_t* control_block);
 
 enum class BaudCommand {
     sent,

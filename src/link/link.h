@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "records/load_record.h"
+
 struct SerialPort;
 
 // Where read_htaws_packet is between calls: from the DLE of one packet to its
@@ -69,6 +71,10 @@ struct Link {
     // Set when the user quits or a page ends, and when the unit cannot be
     // reached; every reply reader and load loop stops when it sees it.
     bool abort_requested = false;
+    // The technician stopped a running procedure in this run (the transfer
+    // page's Cancel or close, Ctrl-C on the command line): the run did not do
+    // what was asked of it.
+    bool procedure_cancelled = false;
     // Link speed of the earlier-generation protocol.
     uint32_t baud_setting = 115200;
     // A "RESET" went out in this run: the unit restarts by itself and is not
@@ -77,6 +83,9 @@ struct Link {
     // How many went out, and the mode of the last (for the load history).
     unsigned resets_sent = 0;
     int last_reset_mode = -1;
+    // The files the loads sent since the run's record began, each with the
+    // load checksum handed the unit (for the load history).
+    std::vector<RecordedFile> files_sent;
     // How many attempts the last connect_unit made before it gave up because
     // the unit never answered; 0 when it connected or was stopped.
     int unanswered_attempts = 0;

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/upload_settings.h"
 #include "link/commands.h"
 #include "link/responsive_wait.h"
 #include "link/serial.h"
@@ -31,7 +30,7 @@ bool end_test_mode(Link& link) {
 }
 }  // namespace
 
-int load_block_test(Job&, Link& link, Technician& technician) {
+int load_block_test(Job& job, Link& link, Technician& technician) {
     technician.show_transfer_line();
     technician.status("Load Block Test image, 2097152 bytes\r\n");
     technician.operation_title("Load Block Test image");
@@ -45,7 +44,7 @@ int load_block_test(Job&, Link& link, Technician& technician) {
     // The test file is only read: it is streamed from its own handle while no
     // staging stream is open, so nothing is ever written into it.
     staging_close(link);
-    std::optional<std::string> path = path_join(upload_setting(PGM_DIR), "two_meg.dat");
+    std::optional<std::string> path = path_join(job.settings.program_folder, "two_meg.dat");
     std::FILE* file = path ? std::fopen(path->c_str(), "rb") : nullptr;
     if (!file) {
         technician.status("Block test file " + path.value_or("two_meg.dat") + " could not be opened.\r\n");

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/load_preparation.h"
 #include "formats/byte_order.h"
 #include "formats/file_pieces.h"
 #include "formats/map_file.h"
@@ -20,7 +18,6 @@
 #include "output/status_shown.h"
 #include "platform/files.h"
 #include "platform/page_result.h"
-#include "records/files_sent.h"
 
 namespace {
 constexpr uint64_t four_gib = uint64_t(1) << 32;
@@ -40,7 +37,7 @@ int run_database_load(const Job& job, Link& link, Technician& technician, const 
     const std::span<const FileStep> steps = texts.steps();
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const FileStep& step = steps[i];
-        if (!catalogue_ready(texts.catalogue)) return prompt_and_end(technician, texts.no_candidate);
+        if (!job.load.ready) return prompt_and_end(technician, texts.no_candidate);
         FilePtr stream = i < paths.size() ? open_binary(paths[i]) : nullptr;
         if (!stream) return prompt_and_end(technician, texts.open_failed);
         const int64_t length = file_size(stream.get());
@@ -56,9 +53,9 @@ int run_database_load(const Job& job, Link& link, Technician& technician, const 
         if (pass.end == PassEnd::cancelled) return stop_cancelled(link, technician);
         if (pass.end != PassEnd::done) return prompt_and_end(technician, texts.open_failed);
         seal_control_block(block, checksum);
-        note_file_sent(paths[i], uint64_t(length), checksum);
+        link.files_sent.push_back({paths[i], uint64_t(length), checksum});
         int result = 0;
-        if (i == 0 && !database_configuration_saved(link, technician, result)) return result;
+        if (i == 0 && !database_configuration_saved(link, technician, job.backup_file, result)) return result;
         if (send_database_file(link, technician, texts, step.file, stream.get(), uint64_t(length), block, progress, result) !=
             SendEnd::accepted)
             return result;

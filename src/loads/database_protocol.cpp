@@ -5,7 +5,6 @@
 #include <cinttypes>
 #include <cstring>
 
-#include "catalogue/parameter_file.h"
 #include "formats/byte_order.h"
 #include "formats/crc.h"
 #include "link/commands.h"
@@ -145,8 +144,8 @@ int prompt_and_end(Technician& technician, const char* text) {
     return technician.ask_error(text) ? end_page(technician, RESULT_BACK, 0) : end_page(technician, RESULT_QUIT, 1);
 }
 
-bool database_configuration_saved(Link& link, Technician& technician, int& result) {
-    const int read = read_configuration(link, technician, parameter_file_path());
+bool database_configuration_saved(Link& link, Technician& technician, const std::string& backup_file, int& result) {
+    const int read = read_configuration(link, technician, backup_file);
     if (cancelled(link, technician, result)) return false;
     if (read == 0) return true;
     unit_close_port(link);
@@ -158,7 +157,7 @@ SendEnd send_database_file(Link& link, Technician& technician, const DatabaseTex
                            std::FILE* stream, uint64_t length, const ControlBlock& block, TransferProgress& progress,
                            int& result) {
     result = 0;
-    const ModeOpening opening = enter_load_mode(link, LOAD_BINARY, block.data());
+    const ModeOpening opening = enter_load_mode(link, technician, LOAD_BINARY, block.data());
     if (opening.end == ModeEnd::not_answered) {
         ask_after_mode_command(link, technician, opening);
         return SendEnd::stopped;

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "catalogue/catalogue.h"
 #include "link/link.h"
 #include "output/database_kind.h"
 #include "output/technician.h"
@@ -36,7 +35,6 @@ struct FileStep {
 // Everything that sets one kind of database load apart.
 struct DatabaseTexts {
     DatabaseKind kind;
-    CatalogueKind catalogue;
     int delete_number;
     uint32_t margin;
     // The files sent, in order; unused entries have no unit name.
@@ -84,9 +82,9 @@ void seal_control_block(ControlBlock& block, uint32_t file_checksum);
 // The prompt of a load: Yes back to the setup page (load result 0), No ends
 // the program (1).
 int prompt_and_end(Technician& technician, const char* text);
-// The configuration backup before the first file; false when the page was ended
-// (result in `result`).
-bool database_configuration_saved(Link& link, Technician& technician, int& result);
+// The configuration backup to `backup_file` before the first file; false when
+// the page was ended (result in `result`).
+bool database_configuration_saved(Link& link, Technician& technician, const std::string& backup_file, int& result);
 
 enum class SendEnd { accepted, stopped };
 // Sends the open file (at its start) of `length` bytes after its control

@@ -5,7 +5,6 @@
 namespace {
 constexpr DatabaseTexts terrain{
     .kind = DatabaseKind::terrain,
-    .catalogue = CAT_TERRAIN,
     .delete_number = 1,
     .margin = 512,
     .files = {{
@@ -35,7 +34,6 @@ constexpr DatabaseTexts terrain{
 };
 constexpr DatabaseTexts navigation{
     .kind = DatabaseKind::navigation,
-    .catalogue = CAT_AIRPORT,
     .delete_number = 3,
     .margin = 512,
     .files = {{
@@ -60,7 +58,6 @@ constexpr DatabaseTexts navigation{
 };
 constexpr DatabaseTexts obstacle{
     .kind = DatabaseKind::obstacle,
-    .catalogue = CAT_OBSTACLE,
     .delete_number = 2,
     .margin = 512,
     .files = {{
@@ -85,7 +82,6 @@ constexpr DatabaseTexts obstacle{
 };
 constexpr DatabaseTexts overlay{
     .kind = DatabaseKind::overlay,
-    .catalogue = CAT_OVERLAY,
     .delete_number = 4,
     .margin = 256,
     .files = {{

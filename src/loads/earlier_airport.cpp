@@ -38,7 +38,8 @@ void run_airport_load(const Job& job, Link& link, Technician& technician) {
     technician.show_transfer_line();
     const auto block = relocated_control_block(job.load.map, p_table_word(job.unit, P_AIRPORT_BASE));
     if (!enter_earlier_load_mode(link, technician, LOAD_AIRPORT, block.data())) return;
-    const std::span<const uint8_t> data(earlier_airport_data(), std::size_t(earlier_airport_size()));
+    const EarlierInputs& inputs = job.load.earlier;
+    const std::span<const uint8_t> data(inputs.airport_data.get(), std::size_t(inputs.airport_size));
     technician.status(formatted("Load airport data, %d bytes\r\n", int(data.size())));
     technician.operation_title("Load Airport Data");
     TransferProgress progress{&technician};
@@ -48,7 +49,7 @@ void run_airport_load(const Job& job, Link& link, Technician& technician) {
                        .replies = BlockReplies::lower_baud,
                        .progress_base = 0,
                        .progress_total = data.size(),
-                       .completes = RecordedFile{earlier_airport_data_file(), data.size(),
+                       .completes = RecordedFile{inputs.airport_file, data.size(),
                                                  0u - get_be32(&block[map_info_data_crc_offset])}};
     if (send_earlier_blocks(link, technician, run, progress) != BlocksEnd::sent) return;
     // A link that is gone fails the flash command that follows.
@@ -72,6 +73,7 @@ void run_airport_load(const Job& job, Link& link, Technician& technician) {
 int load_airport_serial(Job& job, Link& link, Technician& technician) {
     if (earlier_load_can_start(job, link, technician, LF_AIRPORT)) run_airport_load(job, link, technician);
     // The data is read again from the file for the next load.
-    earlier_airport_release();
+    job.load.earlier.airport_data.reset();
+    job.load.earlier.airport_size = 0;
     return 1;
 }

@@ -12,7 +12,6 @@
 #include "output/status.h"
 #include "output/status_shown.h"
 #include "platform/window.h"
-#include "records/files_sent.h"
 
 namespace {
 constexpr uint32_t reply_limit_ms = 2050;
@@ -80,7 +79,7 @@ bool after_refusal(Link& link, Technician& technician, const BlockRun& run, Bloc
 }  // namespace
 
 bool enter_earlier_load_mode(Link& link, Technician& technician, int mode, const uint8_t* control_block) {
-    const ModeOpening opening = enter_load_mode_serial(link, mode, control_block);
+    const ModeOpening opening = enter_load_mode_serial(link, technician, mode, control_block);
     if (opening.end == ModeEnd::not_answered) ask_after_mode_command(link, technician, opening);
     // The page stays open: what went wrong is the last thing on it.
     if (opening.end == ModeEnd::abandoned && !link.abort_requested)
@@ -113,7 +112,7 @@ BlocksEnd send_earlier_blocks(Link& link, Technician& technician, const BlockRun
     }
     if (!link.abort_requested) {
         // Unanswered blocks whose write failed are missing from what the unit holds.
-        if (run.completes && (run.replies != BlockReplies::none || counts.errors == 0)) note_file_sent(*run.completes);
+        if (run.completes && (run.replies != BlockReplies::none || counts.errors == 0)) link.files_sent.push_back(*run.completes);
         return BlocksEnd::sent;
     }
     unit_close_port(link);

@@ -5,10 +5,8 @@
 
 #include "catalogue/earlier_generation_files.h"
 #include "catalogue/load_preparation.h"
-#include "catalogue/system_file_reader.h"
 #include "link/commands.h"
 #include "link/serial.h"
-#include "unit/model.h"
 #include "platform/page_result.h"
 
 namespace {
@@ -18,9 +16,9 @@ std::string database_choice(const std::vector<std::string>& files, const std::st
     return !files.empty() ? files.back() : earlier_choice;
 }
 
-std::string system_file_choice() {
-    if (!earlier_system_file().empty()) return earlier_system_file();
-    const std::vector<std::string> found = earlier_candidates(g_model.start_directory, EarlierFile::system);
+std::string system_file_choice(const EarlierOffer& offer) {
+    if (!offer.system_file.empty()) return offer.system_file;
+    const std::vector<std::string> found = earlier_candidates(offer.top_directory, EarlierFile::system);
     return found.empty() ? std::string() : found.front();
 }
 
@@ -32,23 +30,24 @@ bool check(Job& job, LoaderFunction function, std::string system_file, std::stri
     choice.database_file = std::move(database_file);
     // The configuration backup is the load's own first step and reports itself.
     choice.access = DiskAccess::read_only;
-    if (!earlier_check_next(choice)) return false;
+    if (!earlier_check_next(choice, job.load.earlier)) return false;
     keep_database_facts(job.load);
     return true;
 }
 }  // namespace
 
 bool earlier_inputs_ready(Job& job, LoaderFunction function) {
+    const EarlierInputs& inputs = job.load.earlier;
     switch (function) {
         case LF_SYSTEM_SOFTWARE:
-            return !system_image().empty() || check(job, LF_SYSTEM_SOFTWARE, system_file_choice(), "");
+            return !inputs.system_image.empty() || check(job, LF_SYSTEM_SOFTWARE, system_file_choice(job.earlier_offer), "");
         case LF_AIRPORT:
-            return earlier_airport_data() ||
-                   check(job, LF_AIRPORT, "", database_choice(job.load.files, earlier_airport_file()));
+            return inputs.airport_data ||
+                   check(job, LF_AIRPORT, "", database_choice(job.load.files, job.earlier_offer.airport_file));
         case LF_TERRAIN:
         case LF_TERRAIN_DATA:
-            return !earlier_terrain_header_file().empty() ||
-                   check(job, LF_TERRAIN, "", database_choice(job.load.files, earlier_terrain_data_file()));
+            return !inputs.terrain_header_file.empty() ||
+                   check(job, LF_TERRAIN, "", database_choice(job.load.files, job.earlier_offer.terrain_data_file));
         default: return true;
     }
 }

@@ -33,7 +33,7 @@ bool configuration_saved(const Job& job, Link& link, Technician& technician) {
 void run_software_load(const Job& job, Link& link, Technician& technician) {
     technician.show_transfer_line();
     if (!configuration_saved(job, link, technician)) return;
-    const std::vector<uint8_t>& image = system_image();
+    const std::vector<uint8_t>& image = job.load.earlier.system_image;
     const std::span<const uint8_t> bytes(image.data(), image.size() - image_spare);
     if (!enter_earlier_load_mode(link, technician, LOAD_BINARY, bytes.data())) return;
     technician.status(formatted("Load system software, %d bytes\r\n", int(bytes.size())));
@@ -45,7 +45,7 @@ void run_software_load(const Job& job, Link& link, Technician& technician) {
                        .replies = BlockReplies::none,
                        .progress_base = 0,
                        .progress_total = bytes.size(),
-                       .completes = RecordedFile{.path = system_image_file(),
+                       .completes = RecordedFile{.path = job.load.earlier.system_file,
                                                  .size = bytes.size() - std::min<std::size_t>(bytes.size(), 256),
                                                  .checksum = 0u - system_image_checksum(image).raw_register}};
     if (send_earlier_blocks(link, technician, run, progress) != BlocksEnd::sent) return;
@@ -68,6 +68,6 @@ void run_software_load(const Job& job, Link& link, Technician& technician) {
 int load_system_software_serial(Job& job, Link& link, Technician& technician) {
     run_software_load(job, link, technician);
     // The image is read again from the file for the next load.
-    system_image_reset();
+    job.load.earlier.system_image = {};
     return 1;
 }

@@ -165,7 +165,7 @@ int load_terrain_phase(Link& link, Technician& technician, const Phase& phase) {
 int load_terrain_serial_header(Job& job, Link& link, Technician& technician) {
     if (!earlier_load_can_start(job, link, technician, LF_TERRAIN)) return 1;
     const int result = load_terrain_phase(link, technician, {.data = false,
-                                                 .path = earlier_terrain_header_file(),
+                                                 .path = job.load.earlier.terrain_header_file,
                                                  .size_command = "ZH %X\r\n",
                                                  .opening = "Load terrain header",
                                                  .flash_write_steps = flash_steps(job.unit.unit_generation, 8)});
@@ -178,7 +178,7 @@ int load_terrain_serial_header(Job& job, Link& link, Technician& technician) {
 int load_terrain_serial_data(Job& job, Link& link, Technician& technician) {
     if (!earlier_load_can_start(job, link, technician, LF_TERRAIN_DATA)) return 1;
     const int result = load_terrain_phase(link, technician, {.data = true,
-                                                 .path = earlier_terrain_data_file(),
+                                                 .path = job.load.earlier.terrain_data_file,
                                                  .size_command = "ZT %X\r\n",
                                                  .opening = "Load terrain data",
                                                  .flash_write_steps = flash_steps(job.unit.unit_generation, 50)});

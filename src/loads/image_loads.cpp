@@ -10,10 +10,6 @@
 #include <system_error>
 #include <vector>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/load_preparation.h"
-#include "catalogue/parameter_file.h"
-#include "catalogue/upload_settings.h"
 #include "formats/byte_order.h"
 #include "formats/image.h"
 #include "link/commands.h"
@@ -27,7 +23,6 @@
 #include "platform/files.h"
 #include "unit/configuration.h"
 #include "platform/page_result.h"
-#include "records/files_sent.h"
 
 namespace {
 constexpr const char* staging_name = "temp.dat";
@@ -36,7 +31,6 @@ constexpr uint32_t image_settle_ms = 2000;
 constexpr uint32_t last_os_image_settle_ms = 4000;
 
 struct ImageLoad {
-    CatalogueKind catalogue;
     std::size_t images;
     const char* no_candidate;
     const char* open_failed;
@@ -48,7 +42,6 @@ struct ImageLoad {
 };
 
 constexpr ImageLoad os_load{
-    .catalogue = CAT_OS_IMAGES,
     .images = 3,
     .no_candidate = "No Loadable OS Image file.",
     .open_failed = "Unable to open Update script file for transfer.",
@@ -60,7 +53,6 @@ constexpr ImageLoad os_load{
 };
 
 constexpr ImageLoad boot_load{
-    .catalogue = CAT_BOOT_PROGRAM,
     .images = 1,
     .no_candidate = "No Loadable Boot image.",
     .open_failed = "Unable to open Boot image file for transfer.",
@@ -117,8 +109,8 @@ bool waiting_text_has_error(Link& link) {
     return watch.seen();
 }
 
-ImageEnd configuration_saved(Link& link, Technician& technician) {
-    const int read = read_configuration(link, technician, parameter_file_path());
+ImageEnd configuration_saved(Link& link, Technician& technician, const std::string& backup_file) {
+    const int read = read_configuration(link, technician, backup_file);
     if (link.abort_requested) return cancelled(link);
     if (read == 0) return ImageEnd::sent;
     unit_close_port(link);
@@ -152,14 +144,15 @@ ImageEnd send_payload(Link& link, Technician& technician, std::FILE* file, uint3
 
 // The staging file written for this image, passed through the link with the
 // block delay after every piece; stops at the unit's "ERR".
-ImageEnd send_staged(Link& link, Technician& technician, TransferProgress& progress, uint32_t settle_ms) {
+ImageEnd send_staged(Link& link, Technician& technician, TransferProgress& progress, const Job& job,
+                     uint32_t settle_ms) {
     errno = 0;
     FilePtr staged = open_binary(staging_name);
     if (!staged) return fail_transfer(link, technician, staging_failure("reopen", errno));
     const int64_t size = file_size(staged.get());
     if (size < 0) return fail_transfer(link, technician, staging_failure("read", EIO));
-    const PassResult pass = send_file_body(link, 
-        staged.get(), uint64_t(size), progress, BodyPacing{uint32_t(std::max(block_delay(), 0)), true});
+    const PassResult pass =
+        send_file_body(link, staged.get(), uint64_t(size), progress, BodyPacing{uint32_t(std::max(job.settings.block_delay, 0)), true});
     staged.reset();
     if (pass.end == PassEnd::cancelled) return cancelled(link);
     if (pass.end != PassEnd::done || pass.unit_error) return fail_transfer(link, technician);
@@ -169,8 +162,8 @@ ImageEnd send_staged(Link& link, Technician& technician, TransferProgress& progr
     return ImageEnd::sent;
 }
 
-ImageEnd send_image(Link& link, Technician& technician, const ImageLoad& load, const std::string& path, uint32_t settle_ms,
-                    TransferProgress& progress) {
+ImageEnd send_image(Link& link, Technician& technician, const Job& job, const ImageLoad& load, const std::string& path,
+                    uint32_t settle_ms, TransferProgress& progress) {
     LoadImageFile image;
     if (const ImageFileOpen opened = open_load_image_file(path, image); opened != ImageFileOpen::opened) {
         static_cast<void>(technician.ask_error(opened == ImageFileOpen::not_opened ? load.open_failed : load.header_failed));
@@ -178,7 +171,7 @@ ImageEnd send_image(Link& link, Technician& technician, const ImageLoad& load, c
     }
     std::array<uint8_t, load_image_header_size>& header = image.load_image_header;
     const uint32_t length = image.payload_length();
-    if (configuration_saved(link, technician) != ImageEnd::sent) return ImageEnd::stopped;
+    if (configuration_saved(link, technician, job.backup_file) != ImageEnd::sent) return ImageEnd::stopped;
 
     // A fresh staging file for every image: an older "temp.dat" is never sent.
     StagingGuard staging{link};
@@ -188,10 +181,10 @@ ImageEnd send_image(Link& link, Technician& technician, const ImageLoad& load, c
         status_note("Failed to open '%s' for writing\n", staging_name);
         return fail_transfer(link, technician, staging_failure("create", error));
     }
-    note_file_sent(path, length, get_be32(&header[hdr_payload_crc]));
+    link.files_sent.push_back({path, length, get_be32(&header[hdr_payload_crc])});
     // The unit takes the payload's raw checksum register: the negated final value.
     put_be32(&header[hdr_payload_crc], 0u - get_be32(&header[hdr_payload_crc]));
-    const ModeOpening opening = enter_load_mode(link, LOAD_BINARY, header.data());
+    const ModeOpening opening = enter_load_mode(link, technician, LOAD_BINARY, header.data());
     if (opening.end == ModeEnd::not_answered) ask_after_mode_command(link, technician, opening);
     if (opening.end != ModeEnd::ready) return ImageEnd::stopped;
     if (waiting_text_has_error(link)) return fail_transfer(link, technician);
@@ -203,13 +196,13 @@ ImageEnd send_image(Link& link, Technician& technician, const ImageLoad& load, c
 
     if (send_baud_command(link, 115200) != BaudCommand::sent) return fail_transfer(link, technician);
     staging_close(link);
-    return send_staged(link, technician, progress, settle_ms);
+    return send_staged(link, technician, progress, job, settle_ms);
 }
 
 int run_image_load(const Job& job, Link& link, Technician& technician, const ImageLoad& load) {
     technician.show_transfer_line();
     const std::vector<std::string>& paths = job.load.files;
-    if (!catalogue_ready(load.catalogue) || paths.size() < load.images) {
+    if (!job.load.ready || paths.size() < load.images) {
         static_cast<void>(technician.ask_error(load.no_candidate));
         technician.end(RESULT_QUIT);
         return 1;
@@ -218,7 +211,7 @@ int run_image_load(const Job& job, Link& link, Technician& technician, const Ima
     for (std::size_t i = 0; i < load.images; ++i) {
         const bool last_os_image = load.images > 1 && i + 1 == load.images;
         const uint32_t settle_ms = last_os_image ? last_os_image_settle_ms : image_settle_ms;
-        if (send_image(link, technician, load, paths[i], settle_ms, progress) != ImageEnd::sent) return 1;
+        if (send_image(link, technician, job, load, paths[i], settle_ms, progress) != ImageEnd::sent) return 1;
     }
     technician.status(load.complete_line);
     technician.status("** When finished loading all files\r\n");

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "catalogue/upload_settings.h"
 #include "link/commands.h"
 #include "link/responsive_wait.h"
 #include "link/serial.h"
@@ -195,7 +194,7 @@ int download_recordings(Job& job, Link& link, Technician& technician) {
     uint32_t serial = serial_digits(job.unit);
     std::time_t now = std::time(nullptr);
     std::tm date = *std::localtime(&now);
-    const std::string& folder = upload_setting(FDR_DIR);
+    const std::string& folder = job.settings.recordings_folder;
     int not_whole = 0;  // recordings skipped or kept partial
     int unanswered_in_a_row = 0;
     for (int index = count - 1; index >= 0; --index) {

@@ -5,9 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/catalogue.h"
-#include "catalogue/load_preparation.h"
-#include "catalogue/upload_settings.h"
 #include "formats/byte_order.h"
 #include "formats/image.h"
 #include "link/commands.h"
@@ -21,7 +18,6 @@
 #include "platform/paths.h"
 #include "unit/identity.h"
 #include "platform/page_result.h"
-#include "records/files_sent.h"
 #include "loads/reply_questions.h"
 
 namespace {
@@ -132,7 +128,7 @@ std::optional<StepEnd> application_checks(Link& link, LoadRun& run, const LoadIm
         run.technician.failure_detail(hardware_and_software_text(board, image.load_image_header.data()));
         return prompt(run, "Incompatible Versions.\nTry again?");
     }
-    if (!database_configuration_saved(link, run.technician, run.result)) return StepEnd::stopped;
+    if (!database_configuration_saved(link, run.technician, run.job.backup_file, run.result)) return StepEnd::stopped;
     return std::nullopt;
 }
 
@@ -158,8 +154,8 @@ StepEnd image_step(Link& link, LoadRun& run, const ImageStep& step, const std::s
     const uint64_t length = image.payload_length();
     if (application)
         if (const auto end = application_checks(link, run, image)) return *end;
-    note_file_sent(path, length, get_be32(&image.load_image_header[hdr_payload_crc]));
-    const ModeOpening opening = enter_load_mode(link, LOAD_BINARY, image.load_image_header.data());
+    link.files_sent.push_back({path, length, get_be32(&image.load_image_header[hdr_payload_crc])});
+    const ModeOpening opening = enter_load_mode(link, run.technician, LOAD_BINARY, image.load_image_header.data());
     if (opening.end == ModeEnd::not_answered) {
         ask_after_mode_command(link, run.technician, opening);
         return stop(run, 0);
@@ -193,8 +189,8 @@ StepEnd image_step(Link& link, LoadRun& run, const ImageStep& step, const std::s
     return StepEnd::sent;
 }
 
-std::string scrc32_path(const std::string& version) {
-    return path_join(upload_setting(PGM_DIR), "scrc32_" + version).value_or(std::string());
+std::string scrc32_path(const Job& job, const std::string& version) {
+    return path_join(job.settings.program_folder, "scrc32_" + version).value_or(std::string());
 }
 
 int reset_unit(Link& link, LoadRun& run, int mode) {
@@ -240,7 +236,7 @@ int load_system_software(Job& job, Link& link, Technician& technician) {
     LoadRun run{job, technician, TransferProgress{&technician}};
     technician.show_transfer_line();
     const std::vector<std::string>& programs = job.load.files;
-    if (!catalogue_ready(CAT_SYSTEM_SOFTWARE) || programs.size() != 3)
+    if (!job.load.ready || programs.size() != 3)
         return prompt_and_end(technician, "No Loadable Program Image.\nTry again?");
     const std::string& version = job.load.candidate.version;
     struct Planned {
@@ -252,7 +248,7 @@ int load_system_software(Job& job, Link& link, Technician& technician) {
         {.step = app_step, .path = programs[0], .wanted = true},
         {.step = io_step, .path = programs[1], .wanted = true},
         {.step = start_step, .path = programs[2], .wanted = true},
-        {.step = scrc32_step, .path = scrc32_path(version), .wanted = true},
+        {.step = scrc32_step, .path = scrc32_path(job, version), .wanted = true},
         {.step = update_execs_step, .path = job.load.update_execs_path, .wanted = job.load.update_execs_present},
         {.step = update_data_step, .path = job.load.update_data_path, .wanted = job.load.update_data_present},
     };

@@ -6,7 +6,6 @@
 #include "catalogue/parameter_file.h"
 #include "catalogue/upload_settings.h"
 #include "platform/paths.h"
-#include "setup/reset_mode_dialog.h"
 #include "setup/setup_layout.h"
 #include "setup/setup_model.h"
 #include "unit/identity.h"
@@ -35,10 +34,13 @@ UploadSetting configuration_folder(LoaderFunction f) {
     return PRM_DIR;
 }
 
-// The earlier generation's checks; the job keeps what they found in the database.
+// The earlier generation's checks; the job keeps what they found in the
+// database. The page offers the terrain file that was checked, typed or
+// picked, next time.
 bool earlier_ready(Job& job, const EarlierChoice& choice) {
-    if (!earlier_check_next(choice)) return false;
+    if (!earlier_check_next(choice, job.load.earlier)) return false;
     keep_database_facts(job.load);
+    if (!job.load.earlier.terrain_data_file.empty()) set_earlier_terrain_data_file(job.load.earlier.terrain_data_file);
     return true;
 }
 
@@ -50,7 +52,7 @@ bool prepare_current(Job& job, const SetupChoice& choice) {
     switch (f) {
         case LF_SYSTEM_SOFTWARE:
             if (!prepare_load(f, job.load)) return false;
-            job.reset_mode = choose_reset_mode(reset_mode_layout());
+            job.reset_mode = choice.ask_reset_mode ? choice.ask_reset_mode() : -1;
             return job.reset_mode != -1;
         case LF_TERRAIN:
             if (g_model.earlier_unit_answered) {
@@ -91,8 +93,11 @@ std::variant<Job, Refusal> prepare(LoaderFunction function, const SetupChoice& c
     job.function = function;
     // The unit as the last detection read it, until the waiting stage reads it.
     job.unit = g_model.unit;
+    job.model = g_model.remembered_model;
     job.current_way = choice.current_way;
     job.parameter_file_named = choice.parameter_file_named;
+    job.settings = {upload_setting(PGM_DIR), upload_setting(FDR_DIR), block_delay()};
+    job.earlier_offer = earlier_offer(g_model.start_directory);
     Refusal refusal;
     bool ready = false;
     {

@@ -3,32 +3,25 @@
 #include "platform/pages.h"
 #include "setup/setup_layout.h"
 
-namespace {
-int g_reset_mode = -1;
-}  // namespace
-
 int choose_reset_mode(const PageLayout& dialog_layout) {
-    g_reset_mode = -1;
-    page_run(dialog_layout, [](Page dialog, PageEvent event, int id) {
+    const int pressed = page_run(dialog_layout, [](Page dialog, PageEvent event, int id) {
         if (event == PageEvent::open) {
             control_show(dialog, ID_FACTORY_MODE, false);
             control_enable(dialog, ID_FACTORY_MODE, false);
             control_show(dialog, ID_FACTORY_MODE_TEXT, false);
         } else if (event == PageEvent::command) {
-            if (id == ID_FLIGHT_MODE) g_reset_mode = 0;
-            if (id == ID_MAINTENANCE_MODE) g_reset_mode = 1;
-            if (id == ID_FACTORY_MODE) g_reset_mode = 2;
             if (id == ID_FLIGHT_MODE || id == ID_MAINTENANCE_MODE || id == ID_FACTORY_MODE || id == ID_RESET_CANCEL)
                 page_end(dialog, id);
         } else if (event == PageEvent::close) {
             page_end(dialog, ID_RESET_CANCEL);
         }
     });
-    return g_reset_mode;
+    switch (pressed) {
+        case ID_FLIGHT_MODE: return 0;
+        case ID_MAINTENANCE_MODE: return 1;
+        case ID_FACTORY_MODE: return 2;
+        default: return -1;
+    }
 }
 
-int reset_mode() { return g_reset_mode; }
-
-void reset_mode_reset() { g_reset_mode = -1; }
-
-void remember_reset_mode(int mode) { g_reset_mode = mode; }
+int show_reset_mode_dialog() { return choose_reset_mode(reset_mode_layout()); }

@@ -1,15 +1,12 @@
 #pragma once
-// The reset mode the unit restarts in after a load, and the dialog of the
-// reset mode buttons that chooses it (the setup page's own, or a database
-// load's offer to erase the unit's database).
+// The dialog of the reset mode buttons that chooses the mode the unit
+// restarts in after a load (the setup page's own, or a database load's offer
+// to erase the unit's database).
 #include "platform/page_layout.h"
 
-// Shows a dialog of the reset mode buttons: FLT, MNX and FCT set the reset
-// mode, Cancel and closing leave none. FCT is hidden and disabled, and its
-// description hidden with it. Returns the reset mode.
+// Shows a dialog of the reset mode buttons: FLT, MNX and FCT choose the reset
+// mode (0 flight, 1 maintenance, 2 factory mode), Cancel and closing choose
+// none (-1). FCT is hidden and disabled, and its description hidden with it.
 int choose_reset_mode(const PageLayout& dialog_layout);
-// -1 none, 0 flight, 1 maintenance, 2 factory mode.
-int reset_mode();
-void reset_mode_reset();
-// The mode chosen without the dialog (a run from the command line's option).
-void remember_reset_mode(int mode);
+// The setup page's own dialog of the reset mode ("HTAWS Reset Mode").
+int show_reset_mode_dialog();

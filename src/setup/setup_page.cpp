@@ -18,7 +18,6 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "setup/job_preparation.h"
-#include "setup/reset_mode_dialog.h"
 #include "setup/setup_layout.h"
 #include "setup/setup_model.h"
 #include "setup/version_select_dialog.h"
@@ -318,7 +317,7 @@ void next(Page page) {
 }
 
 void reset_unit(Link& link, Page page) {
-    const int mode = choose_reset_mode(reset_mode_layout());
+    const int mode = show_reset_mode_dialog();
     if (mode == -1) return;
     if (connect_unit(link) && unit_send_reset(link, mode)) wait_responsive(link, 2000);
     page_end(page, 0);
@@ -479,5 +478,4 @@ void setup_page_reset() {
     fresh.program_title = std::move(g_setup.program_title);
     g_setup = std::move(fresh);
     setup_model_reset();
-    reset_mode_reset();
 }

@@ -130,7 +130,7 @@ TEST_F(WizardTest, EveryEndingStartsTheStoppedUnitAgainOrSaysItCouldNot) {
             EXPECT_NE(last_unit_command(sim), "STARTF") << "the unit was gone\n" << sim.transcript_text();
         else
             EXPECT_EQ(last_unit_command(sim), e.last) << sim.transcript_text();
-        EXPECT_EQ(procedure_cancelled(), e.cancelled);
+        EXPECT_EQ(link.procedure_cancelled, e.cancelled);
         EXPECT_EQ(has(log, "Cancelling..."), e.cancelled) << log;
         if (e.cancelled || gone) {
             EXPECT_FALSE(has(log, "Transfer complete")) << "a body cut short\n" << log;

@@ -95,7 +95,7 @@ protected:
     // The earlier-generation system image the setup page read, suiting the unit.
     void earlier_image_read() {
         const std::string image = build_system_image({});
-        ASSERT_GT(read_system_file(dir.write("unit.hex", hex_text(image))), 0);
+        ASSERT_GT(read_system_file(dir.write("unit.hex", hex_text(image)), job.load.earlier.system_image), 0);
         std::copy_n(image.begin() + 248, 4, job.unit.tables.p_table.bytes.begin() + 248);
     }
     void unit_seen(int generation, bool p_table_valid, bool port_found) {

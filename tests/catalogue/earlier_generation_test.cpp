@@ -24,11 +24,14 @@ class EarlierTest : public CatalogueTest {
 protected:
     std::string system_file(const std::string& text) { return top.write("system.hex", text); }
     std::string parameter_file() const { return top.file("Param_1.dat"); }
+    // What the last checks of Next read.
+    EarlierInputs inputs;
     // Runs the checks of Next expecting these error boxes in turn.
     bool next(const EarlierChoice& choice, const std::vector<std::string>& errors) {
         script_reset();
         for (const std::string& text : errors) script_expect_box(text, "Error");
-        const bool ended = earlier_check_next(choice);
+        inputs = {};
+        const bool ended = earlier_check_next(choice, inputs);
         EXPECT_EQ(script_boxes().size(), errors.size());
         return ended;
     }
@@ -53,8 +56,8 @@ TEST_F(EarlierTest, SystemFileReaderFormsBytesFromDigitPairs) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         script_reset();
-        EXPECT_EQ(read_system_file(system_file(c.text)), c.result);
-        const auto& image = system_image();
+        std::vector<uint8_t> image{1, 2, 3};
+        EXPECT_EQ(read_system_file(system_file(c.text), image), c.result);
         if (c.result > 0 && c.result <= max_system_image_size) {
             ASSERT_EQ(image.size(), std::size_t(c.result) + 1024);
             EXPECT_EQ(std::string(image.begin() + 16, image.begin() + 16 + c.image_start.size()), c.image_start);
@@ -67,8 +70,9 @@ TEST_F(EarlierTest, SystemFileReaderFormsBytesFromDigitPairs) {
 
 TEST_F(EarlierTest, SystemFileHeaderShorterThanItselfIsRefused) {
     script_expect_box("Invalid header (says 15 bytes)", "Error");
-    EXPECT_EQ(read_system_file(system_file(header_text(15) + "0102")), -1);
-    EXPECT_EQ(read_system_file(top.file("missing.hex")), -1);
+    std::vector<uint8_t> image;
+    EXPECT_EQ(read_system_file(system_file(header_text(15) + "0102"), image), -1);
+    EXPECT_EQ(read_system_file(top.file("missing.hex"), image), -1);
     EXPECT_EQ(script_boxes().size(), 1u);
 }
 
@@ -121,7 +125,8 @@ TEST_F(EarlierTest, SystemSoftwareChecksOfNext) {
 
 TEST_F(EarlierTest, OversizedSystemImageIsRefusedWithItsOwnCaption) {
     script_expect_box("System Software too large for available space.", "System Software Size Error");
-    EXPECT_FALSE(earlier_check_next({LF_SYSTEM_SOFTWARE, system_file(header_text(6291457) + "00"), "", parameter_file()}));
+    EXPECT_FALSE(earlier_check_next({LF_SYSTEM_SOFTWARE, system_file(header_text(6291457) + "00"), "", parameter_file()},
+                                    inputs));
     EXPECT_NE(log_text().find("Program too large for available space.\n"), std::string::npos);
 }
 
@@ -131,8 +136,8 @@ TEST_F(EarlierTest, DatabaseChecksOfNext) {
     top.write("t1_theader.bin", pair.info_file);
     const std::string lone = top.write("t2_tdata.bin", pair.data_file);
     EXPECT_TRUE(next({LF_TERRAIN, "", data, ""}, {}));
-    EXPECT_EQ(earlier_terrain_header_file(), top.file("t1_theader.bin"));
-    EXPECT_EQ(earlier_terrain_data_file(), data) << "the typed file is the one the data phase sends";
+    EXPECT_EQ(inputs.terrain_header_file, top.file("t1_theader.bin"));
+    EXPECT_EQ(inputs.terrain_data_file, data) << "the typed file is the one the data phase sends";
     EXPECT_FALSE(next({LF_TERRAIN, "", lone, ""}, {fill("Could not read terrain header file '%s'.",
                                                         top.file("t2_theader.bin"))}));
     EXPECT_FALSE(next({LF_TERRAIN, "", top.file("terrain.bin"), ""}, {"Need to select a valid terrain file"}));
@@ -140,8 +145,9 @@ TEST_F(EarlierTest, DatabaseChecksOfNext) {
 
     const std::string map = top.write("a.bin", build_map_file({}));
     EXPECT_TRUE(next({LF_AIRPORT, "", map, ""}, {}));
-    EXPECT_EQ(earlier_airport_size(), 3000);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(earlier_airport_data()), 3), "ddd");
+    EXPECT_EQ(inputs.airport_size, 3000);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(inputs.airport_data.get()), 3), "ddd");
+    EXPECT_EQ(inputs.airport_file, map);
     EXPECT_FALSE(next({LF_AIRPORT, "", "", ""}, {"Need to select Map file name before proceeding"}));
 }
 

@@ -25,6 +25,17 @@ protected:
         result = unit_read_line(link, line, sizeof line, limit_ms);
         return line;
     }
+    // The notes of a control block the unit did not take, each an OK box.
+    std::size_t control_block_notes() const {
+        std::size_t notes = 0;
+        for (const ScriptedTechnician::Question& q : technician.questions) {
+            EXPECT_EQ(q.text, "Control Block write error");
+            EXPECT_EQ(q.caption, "Note");
+            EXPECT_EQ(q.buttons, BoxButtons::ok);
+            ++notes;
+        }
+        return notes;
+    }
 };
 
 // 300 distinct-looking characters without a line end.
@@ -174,7 +185,7 @@ TEST_F(CommandsTest, LoadModeOpening) {
         SimConfig config;
         config.faults = c.faults;
         open(config);
-        const ModeOpening opening = enter_load_mode(link, c.mode, reinterpret_cast<const uint8_t*>(block.data()));
+        const ModeOpening opening = enter_load_mode(link, technician, c.mode, reinterpret_cast<const uint8_t*>(block.data()));
         EXPECT_EQ(opening.end, c.end);
         EXPECT_EQ(opening.verdict, c.verdict);
         EXPECT_TRUE(transcript_has(c.unit_saw)) << unit->transcript_text();
@@ -186,7 +197,7 @@ TEST_F(CommandsTest, LoadModeOpening) {
 TEST_F(CommandsTest, TheAnswerToTheControlBlockIsTheNextLine) {
     open();
     const std::string block = control_block_for(IMAGE_SYSTEM_PROGRAM, "abc");
-    ASSERT_EQ(enter_load_mode(link, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end, ModeEnd::ready);
+    ASSERT_EQ(enter_load_mode(link, technician, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end, ModeEnd::ready);
     char line[32];
     EXPECT_EQ(unit_read_line(link, line, sizeof line, 5000), 2);
     EXPECT_STREQ(line, "OK");
@@ -198,10 +209,10 @@ TEST_F(CommandsTest, ControlBlockFailureReconnectsOrAbandons) {
     config.faults.cable_pulled_after = 2 + 50;  // "P\r" and part of the control block
     open(config);
     const std::string block = control_block_for(IMAGE_SYSTEM_PROGRAM, "");
-    script_expect_box("Control Block write error", "Note", BOX_OK);
     const uint64_t start = now_ms();
-    EXPECT_EQ(enter_load_mode(link, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end,
+    EXPECT_EQ(enter_load_mode(link, technician, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end,
               ModeEnd::abandoned);
+    EXPECT_EQ(control_block_notes(), 1u);
     EXPECT_TRUE(link.abort_requested);
     // The reopen, then twenty reconnection attempts, each with six opens 500 ms
     // apart, of a port that is gone.
@@ -214,7 +225,6 @@ TEST_F(CommandsTest, RefusedControlBlockIsGivenUpAfterThreeRounds) {
     config.pacing.nak_every = 1;
     config.pacing.busy_ms = ack_wait_limit_ms + 1000;
     open(config);
-    for (int round = 0; round < 3; ++round) script_expect_box("Control Block write error", "Note", BOX_OK);
     // The wake-up of each reconnection reaches a unit still taking the block.
     sim_port_expect_anomaly("header check mismatch");
     const uint64_t start = now_ms();
@@ -223,9 +233,10 @@ TEST_F(CommandsTest, RefusedControlBlockIsGivenUpAfterThreeRounds) {
         if (now_ms() - start > 600000) link.abort_requested = true;
     });
     const std::string block = control_block_for(IMAGE_SYSTEM_PROGRAM, "");
-    EXPECT_EQ(enter_load_mode(link, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end,
+    EXPECT_EQ(enter_load_mode(link, technician, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end,
               ModeEnd::abandoned);
     EXPECT_FALSE(link.abort_requested);
+    EXPECT_EQ(control_block_notes(), 3u);
     EXPECT_EQ(transcript_count("P"), 3) << unit->transcript_text();
     EXPECT_FALSE(sim_port_is_open());
 }
@@ -239,7 +250,7 @@ TEST_F(CommandsTest, EarlierGenerationWritersFailWithNoStagingStream) {
     const auto* control = reinterpret_cast<const uint8_t*>(block.data());
     EXPECT_EQ(send_block_serial(link, 'C', control, 256, 0), BlockEnd::write_failed);
     EXPECT_EQ(send_block_serial(link, 'E', control, 0, 0), BlockEnd::write_failed);
-    const ModeOpening opening = enter_load_mode_serial(link, LOAD_BINARY, control);
+    const ModeOpening opening = enter_load_mode_serial(link, technician, LOAD_BINARY, control);
     EXPECT_EQ(opening.end, ModeEnd::not_answered);
     EXPECT_EQ(opening.verdict, ReplyVerdict::timed_out) << "a mode command not written is asked about as unanswered";
     EXPECT_FALSE(transcript_has("C block 256 bytes at 0x00000000")) << unit->transcript_text();
@@ -277,7 +288,7 @@ TEST_F(CommandsTest, EarlierGenerationOpeningThroughThePort) {
     std::string block = control_block_for(IMAGE_SYSTEM_PROGRAM, "");
     set_be32(block, 8, 1024);  // the image length of an earlier-generation image
     staging_open_port(link);
-    EXPECT_EQ(enter_load_mode_serial(link, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end,
+    EXPECT_EQ(enter_load_mode_serial(link, technician, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end,
               ModeEnd::ready);
     EXPECT_STREQ(link.unit_reply.data(), "no response");
     EXPECT_TRUE(transcript_has("P"));
@@ -287,7 +298,7 @@ TEST_F(CommandsTest, EarlierGenerationOpeningThroughThePort) {
     EXPECT_TRUE(unit_send_command(link, "ZT 400\r\n"));
     char line[256];
     EXPECT_EQ(unit_read_line(link, line, sizeof line, 2050), 2);
-    EXPECT_EQ(enter_load_mode_serial(link, LOAD_TERRAIN, reinterpret_cast<const uint8_t*>(block.data())).end,
+    EXPECT_EQ(enter_load_mode_serial(link, technician, LOAD_TERRAIN, reinterpret_cast<const uint8_t*>(block.data())).end,
               ModeEnd::ready);
     EXPECT_TRUE(transcript_has("T")) << "modes other than system software are sent as commands";
 }

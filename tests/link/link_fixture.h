@@ -12,6 +12,7 @@
 #include "link/connection.h"
 #include "link/link.h"
 #include "sim/sim_unit.h"
+#include "support/scripted_technician.h"
 
 class LinkTest : public ::testing::Test {
 protected:
@@ -36,6 +37,8 @@ protected:
     int transcript_count(std::string_view text) const;
 
     Link link;
+    // Told what the link tells the technician (a control block not taken).
+    ScriptedTechnician technician;
     // What the unit's table queries filled.
     UnitTables tables;
     std::unique_ptr<SimUnit> unit;

@@ -12,7 +12,6 @@
 #include "app/transfer_page.h"
 #include "app/wizard_fixture.h"
 #include "catalogue/loader_function.h"
-#include "catalogue/upload_settings.h"
 #include "link/commands.h"
 #include "link/discovery.h"
 #include "link/serial.h"
@@ -41,7 +40,7 @@ protected:
     int run(int generation, std::vector<TechAction> actions = {tech::wait(120000)}) {
         std::filesystem::create_directories(dir.file("System"));
         dir.write("System/two_meg.dat", filler_bytes(test_file_size, 5));
-        EXPECT_TRUE(set_upload_setting(PGM_DIR, dir.file("System")));
+        job.settings.program_folder = dir.file("System");
         EXPECT_TRUE(locate_unit_port(link));
         job.unit.unit_generation = generation;
         link.port_found = true;

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "app/page_layouts.h"
+#include "app/page_loop.h"
 #include "app/run_summary.h"
 #include "app/startup.h"
+#include "app/transfer_page.h"
+#include "app/waiting_page.h"
 #include "support/sim_port.h"
 #include "app/wizard_fixture.h"
 #include "catalogue/catalogue.h"
@@ -27,6 +30,7 @@
 #include "loads/erase_dialog.h"
 #include "platform/clock.h"
 #include "setup/setup_layout.h"
+#include "setup/setup_page.h"
 #include "support/text_checks.h"
 #include "support/fixtures/database_builder.h"
 #include "support/scripted_pages.h"
@@ -494,9 +498,9 @@ TEST_F(TerrainLoads, DataFileBeyondFourGibNeedsFourGibMoreSpace) {
     }
 }
 
-// The info file was accepted, then the terrain candidate went (its flag
-// cleared); or the unit reported an error during the info file: the data
-// file is never offered to the unit.
+// The info file was accepted, then the terrain candidate went (the job's
+// ready flag cleared); or the unit reported an error during the info file:
+// the data file is never offered to the unit.
 TEST_F(TerrainLoads, DataFileIsNotSentAfterTheInfoFileFailedOrTheCandidateWent) {
     struct Case {
         const char* name;
@@ -521,13 +525,20 @@ TEST_F(TerrainLoads, DataFileIsNotSentAfterTheInfoFileFailedOrTheCandidateWent) 
         script_page(SETUP_PAGE, {tech::click(LF_TERRAIN), tech::click(ID_SETUP_NEXT)});
         // Once the info file's body is out; the unit accepts it all the same.
         const std::string info_sent = "Transferring " + std::to_string(pair.info_file.size()) + " of ";
-        if (c.clear_candidate)
-            script_on_yield([info_sent] {
-                if (transfer_line_starts(info_sent)) set_catalogue_ready(CAT_TERRAIN, false);
-            });
         script_expect_box(c.box, "Error", c.answer);
-        if (c.page_result == RESULT_BACK) script_page(SETUP_PAGE, {tech::click(ID_SETUP_EXIT)});
-        run_wizard(std::time(nullptr), link);
+        if (c.clear_candidate) {
+            // The wizard's pages, with the job they hand on in the test's
+            // hands; the splash found the unit's port.
+            link.current_link_seen = true;
+            setup_page_start(dir.path(), "", "Uploader");
+            ASSERT_EQ(DoSetup(link, job), ID_SETUP_NEXT);
+            script_on_yield([this, info_sent] {
+                if (transfer_line_starts(info_sent)) job.load.ready = false;
+            });
+            run_page_loop_after_setup(link, job, {DoWaiting, DoTransfer});
+        } else {
+            run_wizard(std::time(nullptr), link);
+        }
         const std::string transcript = sim.transcript_text();
         EXPECT_EQ(occurrences(transcript, "> C block"), 1u) << transcript;
         ASSERT_EQ(sim.loads().size(), 1u) << transcript;

@@ -305,7 +305,7 @@ TEST_F(EarlierTerrain, HeaderThenDataInChunksOfTwoMebibytesWithTheLastPadded) {
     EXPECT_TRUE(has(text, "Load terrain data, 5000000 bytes\r\nLoad terrain data complete\r\n"));
     EXPECT_EQ(job.function, LF_TERRAIN_DATA);
     // Each file whole, without the padding of its last chunk.
-    EXPECT_EQ(recorded_files(), (std::vector<std::string>{file_line(earlier_terrain_header_file(), 300, final_checksum(header)),
+    EXPECT_EQ(recorded_files(), (std::vector<std::string>{file_line(job.load.earlier.terrain_header_file, 300, final_checksum(header)),
                                                           file_line(path, 5000000, final_checksum(data))}));
 }
 
@@ -637,7 +637,7 @@ TEST_F(EarlierTerrain, OnTheCurrentWayTheSetupPageOffersTheEarlierPair) {
                      EXPECT_EQ(page_control(SETUP_PAGE, ID_DATABASE_BOX).text, folder + "t1_tdata.bin");
                  })});
     EXPECT_EQ(job.function, LF_TERRAIN);
-    EXPECT_EQ(earlier_terrain_header_file(), folder + "t1_theader.bin");
+    EXPECT_EQ(job.load.earlier.terrain_header_file, folder + "t1_theader.bin");
     EXPECT_EQ(transfer({}), 1000) << status();
     ASSERT_EQ(sim.loads().size(), 2u) << sim.transcript_text();
     EXPECT_EQ(sim.loads()[0].name, "terrain header");

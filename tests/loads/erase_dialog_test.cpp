@@ -96,7 +96,6 @@ TEST(EraseDialog, TheButtonChosenIsTheResetMode) {
         pages_reset();
         script_page(ERASE_OVERLAY_DIALOG, {choice.action});
         EXPECT_EQ(offer_erase_dialog(DatabaseKind::overlay), choice.mode);
-        EXPECT_EQ(reset_mode(), choice.mode);
     }
 }
 }  // namespace

@@ -17,7 +17,6 @@
 #include "app/transfer_page.h"
 #include "app/wizard_fixture.h"
 #include "catalogue/loader_function.h"
-#include "catalogue/upload_settings.h"
 #include "link/commands.h"
 #include "link/connection.h"
 #include "link/discovery.h"
@@ -67,9 +66,9 @@ protected:
 
     int run(LoaderFunction function, std::vector<TechAction> actions = {tech::wait(120000)}) {
         fs::create_directories(dir.file("System"));
-        EXPECT_TRUE(set_upload_setting(PGM_DIR, dir.file("System")));
+        job.settings.program_folder = dir.file("System");
         fs::create_directories(dir.file("FDR"));
-        EXPECT_TRUE(set_upload_setting(FDR_DIR, fdr_dir.empty() ? dir.file("FDR") : fdr_dir));
+        job.settings.recordings_folder = fdr_dir.empty() ? dir.file("FDR") : fdr_dir;
         EXPECT_TRUE(locate_unit_port(link));
         job.unit.unit_generation = 4;
         link.port_found = true;

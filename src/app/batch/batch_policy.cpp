@@ -23,34 +23,32 @@ std::string page_text(Page page) {
     return text;
 }
 
-// The reset dialog takes a mode; without one ("none", or no option) the
-// dialog stays unanswered and the run ends with its text, as Cancel would end
-// the load.
-BatchStep press_mode(Page page, int mode) {
-    if (mode < 0) return BatchStep::stuck;
-    page_deliver(page, PageEvent::command, mode == 0 ? ID_FLIGHT_MODE : ID_MAINTENANCE_MODE);
-    return BatchStep::acted;
-}
-
-// After a failure nothing more is done for the technician: the pages that
-// wait for an action are closed and the run ends.
-BatchStep act(Page page) {
-    if (batch_outcome().failed) return BatchStep::stuck;
-    switch (page->layout->template_id) {
-        case RESET_MODE_DIALOG: return press_mode(page, g_policy.options.reset);
-        default: return BatchStep::nothing;
-    }
-}
-
-// What ends a run at a page that waits for the technician: for the dialog an
-// option answers, that the option was not given; for any other page, what
-// the page says first. A line that told more of it (the unit's reply) follows.
+// What ends a run at a page that waits for the technician: what the page
+// says first. A line that told more of it (the unit's reply) follows.
 std::string stuck_reason(Page page) {
-    if (page->layout->template_id == RESET_MODE_DIALOG)
-        return "The unit's restart mode was not chosen: the load needs --reset flt or mnx.";
     for (const PageControl& c : page->controls)
         if (c.visible && c.decl.kind == ControlKind::static_text && !c.text.empty()) return page->title + ": " + c.text;
     return page->title;
+}
+
+// The words of a dialog of the reset mode buttons as it shows them: its
+// factory mode is hidden.
+std::string reset_dialog_words(const PageLayout& dialog) {
+    std::string shown = dialog.caption;
+    for (const ControlDecl& c : dialog.controls)
+        if (c.kind == ControlKind::static_text && !(c.flags & CF_HIDDEN) && c.id != ID_FACTORY_MODE_TEXT &&
+            c.text[0] != '\0')
+            shown.append("\n").append(c.text);
+    return shown;
+}
+
+// A mode the options give answers a reset mode question, unless the run has
+// already failed or was asked to end; without one the dialog's words are
+// printed and the run fails saying which option answers it (-1).
+int answer_reset_question(int mode, const PageLayout& dialog, const std::string& reason) {
+    if (mode >= 0 && !batch_outcome().failed && end_request() == 0) return mode;
+    batch_waits_in_vain(reset_dialog_words(dialog), reason);
+    return -1;
 }
 
 void stuck(Page page) { batch_waits_in_vain(page_text(page), stuck_reason(page)); }
@@ -75,19 +73,15 @@ int batch_answer(std::string_view text, std::string_view caption, BoxButtons but
     return BOX_CANCEL;
 }
 
+int batch_reset_choice() {
+    return answer_reset_question(g_policy.options.reset, reset_mode_layout(),
+                                 "The unit's restart mode was not chosen: the load needs --reset flt or mnx.");
+}
+
 int batch_erase_choice(DatabaseKind kind) {
-    const int mode = g_policy.options.erase_if_full;
-    if (mode >= 0 && !batch_outcome().failed && end_request() == 0) return mode;
-    // The dialog's words as it shows them: its factory mode is hidden.
-    const PageLayout& dialog = erase_dialog_layout(kind);
-    std::string shown = dialog.caption;
-    for (const ControlDecl& c : dialog.controls)
-        if (c.kind == ControlKind::static_text && !(c.flags & CF_HIDDEN) && c.id != ID_FACTORY_MODE_TEXT &&
-            c.text[0] != '\0')
-            shown.append("\n").append(c.text);
-    batch_waits_in_vain(shown, "HTAWS file system is out of space: --erase-if-full flt or mnx erases the database "
-                               "and resets the unit.");
-    return -1;
+    return answer_reset_question(g_policy.options.erase_if_full, erase_dialog_layout(kind),
+                                 "HTAWS file system is out of space: --erase-if-full flt or mnx erases the database "
+                                 "and resets the unit.");
 }
 
 // A page that waits for the technician ends the run, unless the function's
@@ -102,7 +96,7 @@ void batch_waits_in_vain(const std::string& shown, const std::string& reason) {
 
 namespace {
 void no_progress_on_pages(Page) {}
-const BatchPolicy policy{act, stuck, no_progress_on_pages, batch_answer};
+const BatchPolicy policy{stuck, no_progress_on_pages, batch_answer};
 }  // namespace
 
 void batch_policy_start(const BatchOptions& options) {

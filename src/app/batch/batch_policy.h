@@ -16,6 +16,10 @@ void batch_policy_stop();
 // (the factory settings, the log's warning); any other box is a failure and
 // takes its last button.
 int batch_answer(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon icon);
+// The reset mode of a system software load: --reset's mode; without it the
+// dialog's words are printed and the run fails saying which option answers
+// it (-1).
+int batch_reset_choice();
 // The erase offer of a unit out of space: --erase-if-full's mode; without it
 // the dialog's words are printed and the run fails saying which option
 // answers it (-1).

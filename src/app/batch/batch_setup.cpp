@@ -6,6 +6,7 @@
 
 #include "app/batch/batch_outcome.h"
 #include "app/batch/batch_output.h"
+#include "app/batch/batch_policy.h"
 #include "catalogue/load_preparation.h"
 #include "link/discovery.h"
 #include "link/serial.h"
@@ -99,6 +100,7 @@ bool batch_prepare(const BatchOptions& options, Link& link, Job& job) {
         return false;
     }
     SetupChoice choice = setup_choice_without_page(link, options.function);
+    choice.ask_reset_mode = batch_reset_choice;
     if (!apply_file(options, choice)) return false;
     // Units loaded side by side share the top-level directory: each backs its
     // configuration up to its own parameter file (named by its serial text),

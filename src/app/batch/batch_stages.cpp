@@ -29,7 +29,7 @@ void stop_transfer() {
     link.abort_requested = true;
     unit_close_port(link);
     if (!running) return;
-    note_procedure_cancelled();
+    link.procedure_cancelled = true;
     g_transfer.cancelling = true;
     status_show("Cancelling...\r\n");
 }

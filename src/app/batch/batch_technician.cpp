@@ -3,7 +3,6 @@
 #include "app/batch/batch_output.h"
 #include "app/batch/batch_policy.h"
 #include "output/status_shown.h"
-#include "setup/reset_mode_dialog.h"
 
 namespace {
 constexpr const char* transfer_page_title = "Transfer File";
@@ -34,9 +33,7 @@ int BatchTechnician::ask(std::string_view text, std::string_view caption, BoxBut
 }
 
 int BatchTechnician::offer_erase(DatabaseKind kind) {
-    const int mode = batch_erase_choice(kind);
-    remember_reset_mode(mode);
-    return mode;
+    return batch_erase_choice(kind);
 }
 
 void BatchTechnician::end(PageResult result) {

@@ -13,11 +13,9 @@ int record_box(std::string_view text, std::string_view, BoxButtons buttons, BoxI
     return buttons == BoxButtons::ok ? BOX_OK : buttons == BoxButtons::yes_no ? BOX_NO : BOX_CANCEL;
 }
 
-// The preflight opens no page.
-BatchStep no_page(Page) { return BatchStep::stuck; }
 void ignore_page(Page) {}
 
-constexpr BatchPolicy recording_policy{no_page, ignore_page, ignore_page, record_box};
+constexpr BatchPolicy recording_policy{ignore_page, ignore_page, record_box};
 }  // namespace
 
 void start_recording_boxes() {

@@ -41,7 +41,7 @@ void database(std::vector<std::string>& reasons, const UnitIdentity& unit, const
 
 void earlier_airport(std::vector<std::string>& reasons, const UnitIdentity& unit, const PreparedLoad& prepared) {
     database_check(LF_AIRPORT, unit, prepared, reasons);
-    if (const std::string overflow = earlier_map_overflow(unit); !overflow.empty()) reasons.push_back(overflow);
+    if (const std::string overflow = earlier_map_overflow(unit, prepared.earlier.airport_size); !overflow.empty()) reasons.push_back(overflow);
 }
 
 void file_only(std::vector<std::string>&, const UnitIdentity&, const PreparedLoad&) {}

@@ -26,15 +26,12 @@ void close_stuck(Page page) {
     if (!page->ended) page_end(page, 2);
 }
 
-// Inside a handler (pumping) only a request to end the program counts: the
-// policy acts between events, never in the middle of a procedure.
+// Nobody clicks: a page runs on its own timers, and one that has none waits
+// in vain. Inside a handler (pumping) only a request to end the program counts.
 PageInput batch_input(Page page, int wait_ms, bool pumping) {
     if (end_request() != 0) return PageInput::end_requested;
-    if (pumping) return PageInput::nothing;
-    const BatchStep step = policy().act(page);
-    if (step == BatchStep::acted) return PageInput::taken;
-    if (wait_ms == 0) return PageInput::nothing;
-    if (step == BatchStep::stuck || page->timers.empty()) {
+    if (pumping || wait_ms == 0) return PageInput::nothing;
+    if (page->timers.empty()) {
         close_stuck(page);
         return PageInput::taken;
     }

@@ -1,24 +1,16 @@
 #pragma once
 // The batch backend of the page and window seams: pages run on their own
-// timers and procedures with nobody at the keyboard; whatever a technician
-// would do (a button of a dialog, an answer to a box) comes from a policy the
-// program installs. A page that waits for input the policy cannot give is
-// closed, as by its close box. It shows nothing: no picker, no text after the
-// pages.
+// timers and procedures with nobody at the keyboard; the answer to a box
+// comes from a policy the program installs. A page that waits for input is
+// closed, as by its close box, and the policy told. It shows nothing: no
+// picker, no text after the pages.
 #include <string_view>
 
 #include "platform/page_model.h"
 #include "platform/window.h"
 #include "platform/window_system.h"
 
-enum class BatchStep {
-    acted,    // the policy performed an action on the page
-    nothing,  // nothing to do now: the page's timers run
-    stuck,    // the page waits for what the policy cannot give
-};
-
 struct BatchPolicy {
-    BatchStep (*act)(Page page);
     // The page is about to be closed because it waits for what nobody gives.
     void (*stuck)(Page page);
     // A control of the page changed (a progress move, a transfer line).

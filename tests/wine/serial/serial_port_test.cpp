@@ -17,6 +17,7 @@
 #include "platform/serial.h"
 #include "support/fixtures/bytes.h"
 #include "support/fixtures/load_image_builder.h"
+#include "support/scripted_technician.h"
 #include "support/scripted_window.h"
 #include "support/unit_link_reset.h"
 #include "unit/identity.h"
@@ -77,7 +78,8 @@ protected:
     // The mode command, its reply and the control block of a load of `body`.
     void start_load(uint32_t type, const std::string& body) {
         const std::string block = control_block_for(type, body);
-        ASSERT_EQ(enter_load_mode(link, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end,
+        ScriptedTechnician technician;
+        ASSERT_EQ(enter_load_mode(link, technician, LOAD_BINARY, reinterpret_cast<const uint8_t*>(block.data())).end,
                   ModeEnd::ready);
     }
     // Connects and starts a 400 KB load whose body write must fail; returns how
