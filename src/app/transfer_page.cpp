@@ -23,12 +23,14 @@ constexpr int first_tick_timer = 1;
 struct TransferState {
     // The job the page runs.
     Job* job = nullptr;
-    bool busy = false;
     // The result of a command that came while the procedure ran; the page
     // ends with it once the procedure has stopped, unless the procedure ended it.
     std::optional<int> pending_end;
     // The run's link, handed to the page for as long as it runs.
     Link* link = nullptr;
+    // The technician of the procedure while it runs (the page's commands then
+    // stop it first), whose wait cursor the page keeps.
+    const PageTechnician* technician = nullptr;
 };
 TransferState g_transfer;
 
@@ -36,11 +38,11 @@ void first_tick(Link& link, Page page) {
     page_kill_timer(page, first_tick_timer);
     status_attach(page, ID_STATUS_BOX);
     status_show("Communications ready\r\n");
-    g_transfer.busy = true;
-    const Cursor previous = set_cursor(Cursor::app_starting);
     PageTechnician technician(page);
+    g_transfer.technician = &technician;
+    const Cursor previous = set_cursor(Cursor::app_starting);
     static_cast<void>(run_job(*g_transfer.job, link, technician));
-    g_transfer.busy = false;
+    g_transfer.technician = nullptr;
     if (g_transfer.pending_end) page_end(page, *g_transfer.pending_end);
     set_cursor(previous);
 }
@@ -49,7 +51,7 @@ void first_tick(Link& link, Page page) {
 // its next look at abort_requested), saying at once that it is stopping.
 // False when the page ended at once.
 bool stop_and_end(Link& link, Page page, int result) {
-    const bool running = g_transfer.busy && !link.abort_requested;
+    const bool running = g_transfer.technician && !link.abort_requested;
     link.abort_requested = true;
     unit_close_port(link);
     if (!running) {
@@ -66,7 +68,6 @@ void transfer_handler(Page page, PageEvent event, int id) {
     Link& link = *g_transfer.link;
     switch (event) {
         case PageEvent::open:
-            set_wait_cursor(false);
             link.abort_requested = false;
             control_show(page, ID_TRANSFER_LINE, false);
             if (!unit_open_port(link)) {
@@ -95,9 +96,11 @@ void transfer_handler(Page page, PageEvent event, int id) {
             // The status box stays with a page that is still stopping its procedure.
             if (!stop_and_end(link, page, RESULT_QUIT)) status_detach();
             break;
-        case PageEvent::cursor:
-            set_cursor(wait_cursor_set() ? Cursor::wait : g_transfer.busy ? Cursor::app_starting : Cursor::arrow);
+        case PageEvent::cursor: {
+            const bool waiting = g_transfer.technician && g_transfer.technician->wait_cursor_shown();
+            set_cursor(waiting ? Cursor::wait : g_transfer.technician ? Cursor::app_starting : Cursor::arrow);
             break;
+        }
         case PageEvent::click: break;
     }
 }

@@ -28,7 +28,7 @@ void PageTechnician::pump() { yield_to_window(); }
 
 // The flag keeps the hourglass through the page's cursor requests; it shows at once.
 void PageTechnician::wait_cursor(bool waiting) {
-    set_wait_cursor(waiting);
+    wait_cursor_ = waiting;
     if (waiting) set_cursor(Cursor::wait);
 }
 

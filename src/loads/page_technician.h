@@ -24,6 +24,11 @@ public:
     int offer_erase(DatabaseKind kind) override;
     void end(PageResult result) override;
 
+    // The procedure asked for the hourglass and has not taken it back: the
+    // page keeps it through its cursor requests.
+    bool wait_cursor_shown() const { return wait_cursor_; }
+
 private:
     Page page_;
+    bool wait_cursor_ = false;
 };

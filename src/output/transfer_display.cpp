@@ -5,14 +5,6 @@
 
 #include "platform/window.h"
 
-namespace {
-bool wait_cursor = false;
-}  // namespace
-
-void set_wait_cursor(bool waiting) { wait_cursor = waiting; }
-
-bool wait_cursor_set() { return wait_cursor; }
-
 void TransferProgress::show(std::string_view words, uint64_t done, uint64_t total) {
     if (total == 0) return;
     const int permille = static_cast<int>(static_cast<double>(done) * 1000.0 / static_cast<double>(total));

@@ -26,7 +26,7 @@
 #include "loads/database_loads.h"
 #include "loads/recordings.h"
 #include "output/log.h"
-#include "platform/batch/batch_pages.h"
+#include "platform/batch/batch_window.h"
 #include "platform/paths.h"
 #include "sim/sim_unit.h"
 #include "support/fixtures/database_builder.h"

@@ -6,7 +6,7 @@
 #include "app/batch/batch_output.h"
 #include "loads/erase_dialog.h"
 #include "output/log.h"
-#include "platform/batch/batch_pages.h"
+#include "platform/batch/batch_window.h"
 #include "setup/setup_layout.h"
 
 namespace {
@@ -14,22 +14,6 @@ struct Policy {
     BatchOptions options;
 };
 Policy g_policy;
-
-// What the page says, for a run that ends on it.
-std::string page_text(Page page) {
-    std::string text = page->title;
-    for (const PageControl& c : page->controls)
-        if (c.visible && c.decl.kind == ControlKind::static_text && !c.text.empty()) text += "\n" + c.text;
-    return text;
-}
-
-// What ends a run at a page that waits for the technician: what the page
-// says first. A line that told more of it (the unit's reply) follows.
-std::string stuck_reason(Page page) {
-    for (const PageControl& c : page->controls)
-        if (c.visible && c.decl.kind == ControlKind::static_text && !c.text.empty()) return page->title + ": " + c.text;
-    return page->title;
-}
 
 // The words of a dialog of the reset mode buttons as it shows them: its
 // factory mode is hidden.
@@ -50,8 +34,6 @@ int answer_reset_question(int mode, const PageLayout& dialog, const std::string&
     batch_waits_in_vain(reset_dialog_words(dialog), reason);
     return -1;
 }
-
-void stuck(Page page) { batch_waits_in_vain(page_text(page), stuck_reason(page)); }
 }  // namespace
 
 int batch_answer(std::string_view text, std::string_view caption, BoxButtons buttons, BoxIcon) {
@@ -84,24 +66,18 @@ int batch_erase_choice(DatabaseKind kind) {
                                  "and resets the unit.");
 }
 
-// A page that waits for the technician ends the run, unless the function's
-// procedure has run and the page only waits to be left, or the program was
-// asked to end (which closes every page). What it shows is printed as a box
-// would be.
+// A question the run cannot answer ends it, unless the function's procedure
+// has run and only waits to be left, or the program was asked to end. What
+// it shows is printed as a box would be.
 void batch_waits_in_vain(const std::string& shown, const std::string& reason) {
     if (batch_outcome().completed || batch_outcome().failed || end_request() != 0) return;
     batch_output_line(shown);
     batch_outcome_fail(reason);
 }
 
-namespace {
-void no_progress_on_pages(Page) {}
-const BatchPolicy policy{stuck, no_progress_on_pages, batch_answer};
-}  // namespace
-
 void batch_policy_start(const BatchOptions& options) {
     g_policy = Policy{options};
-    batch_set_policy(&policy);
+    batch_set_box_answers(batch_answer);
 }
 
-void batch_policy_stop() { batch_set_policy(nullptr); }
+void batch_policy_stop() { batch_set_box_answers(nullptr); }

@@ -24,7 +24,7 @@ int batch_reset_choice();
 // the dialog's words are printed and the run fails saying which option
 // answers it (-1).
 int batch_erase_choice(DatabaseKind kind);
-// A dialog or page that waits for what the run cannot give: unless the run
+// A question or stage that waits for what the run cannot give: unless the run
 // has already completed or failed or was asked to end, `shown` is printed and
 // the run fails with `reason`.
 void batch_waits_in_vain(const std::string& shown, const std::string& reason);

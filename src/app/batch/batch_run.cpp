@@ -38,7 +38,7 @@ void echo_status(std::string_view text) {
 
 RunJudgement batch_judgement() { return {batch_succeeded(), batch_final_message()}; }
 
-// The run's options and the job prepared from them, for the pages the
+// The run's options and the job prepared from them, for the stages the
 // start-up runs.
 struct BatchRun {
     BatchOptions options;
@@ -46,7 +46,7 @@ struct BatchRun {
 };
 BatchRun g_run;
 
-void batch_pages(Link& link) {
+void run_batch_stages(Link& link) {
     if (batch_prepare(g_run.options, link, g_run.job)) run_page_loop_after_setup(link, g_run.job, {batch_waiting, batch_transfer});
 }
 
@@ -92,7 +92,7 @@ int run_batch(const BatchOptions& options, std::FILE* lines, std::ostream& json_
     batch_policy_start(options);
     g_run = BatchRun{options, Job{}};
     run_record_judge(batch_judgement);
-    program(link, {batch_splash, pages_guarded<batch_pages>}, RunPlace{options.member_log.empty(), options.member_log});
+    program(link, {batch_splash, pages_guarded<run_batch_stages>}, RunPlace{options.member_log.empty(), options.member_log});
     run_record_judge(nullptr);
     batch_policy_stop();
     g_status.screen_echo = nullptr;

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/batch/batch_pages.h"
+#include "platform/batch/batch_window.h"
 
 namespace {
 std::vector<std::string> g_boxes;
@@ -12,19 +12,15 @@ int record_box(std::string_view text, std::string_view, BoxButtons buttons, BoxI
     g_boxes.emplace_back(text);
     return buttons == BoxButtons::ok ? BOX_OK : buttons == BoxButtons::yes_no ? BOX_NO : BOX_CANCEL;
 }
-
-void ignore_page(Page) {}
-
-constexpr BatchPolicy recording_policy{ignore_page, ignore_page, record_box};
 }  // namespace
 
 void start_recording_boxes() {
     g_boxes.clear();
-    batch_set_policy(&recording_policy);
+    batch_set_box_answers(record_box);
 }
 
 void stop_recording_boxes() {
-    batch_set_policy(nullptr);
+    batch_set_box_answers(nullptr);
     g_boxes.clear();
 }
 

@@ -1,7 +1,8 @@
-// The batch backend as the whole window system, for tests that have no other.
+// The batch window system as the whole window system, for tests that have no other.
 #include <csignal>
 
-#include "platform/batch/batch_pages.h"
+#include "platform/batch/batch_window.h"
+#include "platform/page_model.h"
 
 namespace {
 volatile std::sig_atomic_t g_end_signal = 0;

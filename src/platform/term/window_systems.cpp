@@ -1,4 +1,4 @@
-#include "platform/batch/batch_pages.h"
+#include "platform/batch/batch_window.h"
 #include "platform/system_window.h"
 #include "platform/term/term_pages.h"
 #include "platform/term/terminal.h"
@@ -33,8 +33,8 @@ const WindowSystem& wizard_window_system() {
     return system;
 }
 
-// A run from the command line answers by policy and draws nothing; Ctrl-C,
-// SIGHUP and SIGTERM still ask it to end.
+// A run from the command line opens no page and draws nothing; its boxes are
+// answered by the run's options. Ctrl-C, SIGHUP and SIGTERM still ask it to end.
 const WindowSystem& command_line_window_system() {
     static const WindowSystem system = batch_window_system(catch_end_signals, term_end_signal);
     return system;

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <csignal>
 
-#include "platform/batch/batch_pages.h"
+#include "platform/batch/batch_window.h"
 #include "platform/system_window.h"
 #include "platform/win32/dialog_system.h"
 
@@ -63,8 +63,8 @@ const WindowSystem& wizard_window_system() {
     return system;
 }
 
-// A run from the command line shows no dialogs: its pages run in the page
-// model, answered by policy.
+// A run from the command line opens no dialog: a window without pages whose
+// boxes are answered by the run's options.
 const WindowSystem& command_line_window_system() {
     static const WindowSystem system = batch_window_system(take_console_end_requests, console_end_request);
     return system;
