@@ -110,7 +110,7 @@ void BM_TerrainDataLoad(benchmark::State& state) {
         earlier_generation_reset();
         Job job;
         job.unit.unit_generation = 1;
-        if (!earlier_check_next({LF_TERRAIN, "", data_path, ""}, job.load.earlier)) std::abort();
+        if (!earlier_check_next({LF_TERRAIN, "", data_path, ""}, job.load)) std::abort();
         Link link;
         open_link(link, pty.slave_path());
         PageWindow page = headless_transfer_page();

@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     choice.system_file =
         write_fuzz_folder_file("system.hex", reinterpret_cast<const uint8_t*>(text.data()), text.size());
     choice.access = DiskAccess::read_only;
-    EarlierInputs inputs;
-    const bool accepted = earlier_check_next(choice, inputs);
+    PreparedLoad load;
+    const bool accepted = earlier_check_next(choice, load);
     // Only an image the unit has room for passes.
-    if (accepted && int64_t(inputs.system_image.size()) > max_system_image_size + 1024) std::abort();
+    if (accepted && int64_t(load.earlier.system_image.size()) > max_system_image_size + 1024) std::abort();
     return 0;
 }

@@ -12,9 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         (in.options & fuzz_earlier) ? TerrainGeneration::earlier : TerrainGeneration::current;
     if ((in.options & fuzz_seal) && in.bytes.size() >= terrain_header_size) reseal_terrain_header(in.bytes, generation);
     const std::string& path = write_fuzz_file(in.bytes);
-    read_terrain_info(path);
-    read_terrain_data(path);
-    read_terrain_file_serial(path, TerrainPhase::header);
-    read_terrain_file_serial(path, TerrainPhase::data);
+    TerrainFiles current;
+    read_terrain_info(path, current);
+    read_terrain_data(path, current);
+    TerrainFiles earlier;
+    read_terrain_file_serial(path, TerrainPhase::header, earlier);
+    read_terrain_file_serial(path, TerrainPhase::data, earlier);
     return 0;
 }

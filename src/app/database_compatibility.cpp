@@ -12,7 +12,7 @@
 std::optional<DatabaseCheck> prepared_database_check(const PreparedLoad& load, LoaderFunction function,
                                                      int generation) {
     const int map_version = static_cast<int>(load.map.map_version);
-    const int terrain_version = static_cast<int>(load.terrain_header.t_version);
+    const int terrain_version = static_cast<int>(load.terrain.header.t_version);
     const bool terrain = function == LF_TERRAIN || function == LF_TERRAIN_DATA;
     if (generation != current_generation) {
         if (function == LF_AIRPORT) return DatabaseCheck{check_airport_compat_serial, "Map", map_version};

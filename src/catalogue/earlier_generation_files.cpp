@@ -87,7 +87,8 @@ bool check_system_software(const EarlierChoice& choice, EarlierInputs& inputs) {
     return true;
 }
 
-bool check_airport(const EarlierChoice& choice, EarlierInputs& inputs) {
+bool check_airport(const EarlierChoice& choice, PreparedLoad& load) {
+    EarlierInputs& inputs = load.earlier;
     const std::string& path = choice.database_file;
     if (path.empty()) {
         refuse(with_text(need_file, "Map"));
@@ -95,7 +96,7 @@ bool check_airport(const EarlierChoice& choice, EarlierInputs& inputs) {
     }
     if (!path_accepted(path)) return false;
     std::unique_ptr<uint8_t[]> data;
-    inputs.airport_size = read_map_file(path, data);
+    inputs.airport_size = read_map_file(path, data, load.map);
     if (inputs.airport_size <= 0) {
         refuse(with_text("Could not read airport file '%s'.", path));
         return false;
@@ -114,7 +115,8 @@ std::string terrain_header_of(const std::string& data_path) {
     return data_path.substr(0, at) + "_theader.bin";
 }
 
-bool check_terrain(const EarlierChoice& choice, EarlierInputs& inputs) {
+bool check_terrain(const EarlierChoice& choice, PreparedLoad& load) {
+    EarlierInputs& inputs = load.earlier;
     const std::string& path = choice.database_file;
     if (path.empty()) {
         refuse(with_text(need_file, "Terrain"));
@@ -126,7 +128,7 @@ bool check_terrain(const EarlierChoice& choice, EarlierInputs& inputs) {
         return false;
     }
     if (!path_accepted(path) || !path_accepted(header)) return false;
-    if (read_terrain_file_serial(header, TerrainPhase::header) <= 0) {
+    if (read_terrain_file_serial(header, TerrainPhase::header, load.terrain) <= 0) {
         refuse(with_text("Could not read terrain header file '%s'.", header));
         return false;
     }
@@ -220,11 +222,11 @@ EarlierOffer earlier_offer(const std::string& top_directory) {
     return {g_earlier.system_file, g_earlier.airport_file, g_earlier.terrain_data_file, top_directory};
 }
 
-bool earlier_check_next(const EarlierChoice& choice, EarlierInputs& inputs) {
+bool earlier_check_next(const EarlierChoice& choice, PreparedLoad& load) {
     switch (choice.function) {
-        case LF_SYSTEM_SOFTWARE: return check_system_software(choice, inputs);
-        case LF_AIRPORT: return check_airport(choice, inputs);
-        case LF_TERRAIN: return check_terrain(choice, inputs);
+        case LF_SYSTEM_SOFTWARE: return check_system_software(choice, load.earlier);
+        case LF_AIRPORT: return check_airport(choice, load);
+        case LF_TERRAIN: return check_terrain(choice, load);
         case LF_READ_CONFIG: return check_read_config(choice);
         case LF_WRITE_CONFIG:
         case LF_HASS_CONFIG:

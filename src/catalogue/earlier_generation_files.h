@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/disk_access.h"
+#include "catalogue/job.h"
 #include "catalogue/loader_function.h"
 
 enum class EarlierFile { system, airport, terrain_data };
@@ -47,34 +48,13 @@ struct EarlierChoice {
     DiskAccess access = DiskAccess::read_write;
 };
 
-// The files the earlier generation's setup offers, for a job whose unit turns
-// out to be an earlier one after it was prepared on the current way.
-struct EarlierOffer {
-    std::string system_file;
-    std::string airport_file;
-    std::string terrain_data_file;
-    // Where the newest system file is looked for when none is offered.
-    std::string top_directory;
-};
+// What the earlier setup offers now, its newest system file looked for in
+// `top_directory` when none is offered.
 EarlierOffer earlier_offer(const std::string& top_directory);
 
-// What the checks of Next read for the earlier generation's loads.
-struct EarlierInputs {
-    // The ".hex" system image (see system_file_reader) and its file.
-    std::vector<uint8_t> system_image;
-    std::string system_file;
-    // The airport file's map data section, its length and its file.
-    std::shared_ptr<const uint8_t[]> airport_data;
-    int64_t airport_size = 0;
-    std::string airport_file;
-    // The terrain header file named after the data file, and the data file
-    // the data phase sends: the one checked, typed or picked.
-    std::string terrain_header_file;
-    std::string terrain_data_file;
-};
-
 // Runs the checks of Next; true when the page may end and hand the function
-// over. What they read is kept in `inputs`.
-bool earlier_check_next(const EarlierChoice& choice, EarlierInputs& inputs);
+// over. What they read is kept in `load`: its earlier inputs and what the
+// database checks found.
+bool earlier_check_next(const EarlierChoice& choice, PreparedLoad& load);
 
 void earlier_generation_reset();

@@ -3,17 +3,42 @@
 // function, the files it prepared, the parameter file, the reset mode; and
 // the unit the waiting stage read for it. The procedure is handed it.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "catalogue/catalogue.h"
-#include "catalogue/earlier_generation_files.h"
 #include "catalogue/loader_function.h"
 #include "catalogue/upload_settings.h"
 #include "formats/map_file.h"
 #include "formats/sectioned_file.h"
 #include "formats/terrain_file.h"
 #include "unit/identity.h"
+
+// The files the earlier generation's setup offers, for a job whose unit turns
+// out to be an earlier one after it was prepared on the current way.
+struct EarlierOffer {
+    std::string system_file;
+    std::string airport_file;
+    std::string terrain_data_file;
+    // Where the newest system file is looked for when none is offered.
+    std::string top_directory;
+};
+
+// What the checks of Next read for the earlier generation's loads.
+struct EarlierInputs {
+    // The ".hex" system image (see system_file_reader) and its file.
+    std::vector<uint8_t> system_image;
+    std::string system_file;
+    // The airport file's map data section, its length and its file.
+    std::shared_ptr<const uint8_t[]> airport_data;
+    int64_t airport_size = 0;
+    std::string airport_file;
+    // The terrain header file named after the data file, and the data file
+    // the data phase sends: the one checked, typed or picked.
+    std::string terrain_header_file;
+    std::string terrain_data_file;
+};
 
 // The chosen candidate's files, named, opened and checked.
 struct PreparedLoad {
@@ -38,8 +63,7 @@ struct PreparedLoad {
     MapFileState map;  // airport / navigation
     SectionedFileState obstacle;
     SectionedFileState overlay;
-    TerrainHeader terrain_header;
-    bool terrain_big = false;  // the data file is larger than 4 GiB
+    TerrainFiles terrain;
     // What the earlier generation's checks read, for its loads.
     EarlierInputs earlier;
 };

@@ -72,8 +72,9 @@ void check_companion(std::string_view prefix, const std::string& version, bool& 
     present = false;
     path.clear();
     LoadFiles file = companion_file(std::string(prefix), version);
-    if (file.paths.empty() || !image_open(file.paths[0], IMAGE_UPDATE_PAYLOAD)) return;
-    if (!image_check_payload_crc()) {
+    OpenImage image;
+    if (file.paths.empty() || !image_open(file.paths[0], IMAGE_UPDATE_PAYLOAD, image)) return;
+    if (!image_check_payload_crc(image)) {
         const std::string text = "WARNING : '" + std::string(prefix) + version + "' payload CRC failed. Will not load.";
         log_write(text);
         message_box(text, "CRC FAILED", BoxButtons::ok, BoxIcon::warning);
@@ -107,19 +108,19 @@ bool prepare_images(CatalogueKind kind, uint32_t image_type, PreparedLoad& load,
 }
 
 bool prepare_terrain(PreparedLoad& load) {
-    return name_chosen_files(CAT_TERRAIN, load) && check_terrain_files(load.files[0], load.files[1], load.terrain_phase);
+    return name_chosen_files(CAT_TERRAIN, load) && check_terrain_files(load.files[0], load.files[1], load.terrain_phase, load.terrain);
 }
 
 bool prepare_airport(PreparedLoad& load) {
     if (!name_chosen_files(CAT_AIRPORT, load)) return false;
-    const int64_t size = check_map_file(load.files[0], catalogue_display(CAT_AIRPORT));
+    const int64_t size = check_map_file(load.files[0], catalogue_display(CAT_AIRPORT), load.map);
     if (size <= 0) return false;
     load.database_size = size;
     return true;
 }
 
 bool prepare_sectioned(CatalogueKind kind, PreparedLoad& load) {
-    return name_chosen_files(kind, load) && check_sectioned_file(load.files[0], kind == CAT_OBSTACLE);
+    return name_chosen_files(kind, load) && check_sectioned_file(load.files[0], kind == CAT_OBSTACLE, kind == CAT_OBSTACLE ? load.obstacle : load.overlay);
 }
 
 bool run_preparation(LoaderFunction function, PreparedLoad& load, DiskAccess access) {
@@ -136,24 +137,12 @@ bool run_preparation(LoaderFunction function, PreparedLoad& load, DiskAccess acc
 }
 }  // namespace
 
-void keep_database_facts(PreparedLoad& load) {
-    load.map = map_file_state();
-    load.obstacle = obstacle_file_state();
-    load.overlay = overlay_file_state();
-    load.terrain_header = g_terrain_header;
-    load.terrain_big = terrain_big_file();
-}
-
 bool prepare_load(LoaderFunction function, PreparedLoad& into, DiskAccess access) {
     const auto kind = catalogue_of_function(function);
     if (!kind || *kind == CAT_PARAMETER_FILES) return false;
     into = PreparedLoad{};
     const bool ready = run_preparation(function, into, access);
     into.ready = ready;
-    if (ready) keep_database_facts(into);
-    // The checks are done: the last image checked is not held open while the
-    // load runs (on Windows an open file can be neither replaced nor removed).
-    image_reset();
     // A failed system software or boot program stays refused until the page
     // is entered again; the other kinds keep their flag unless their list is empty.
     if (ready || *kind == CAT_SYSTEM_SOFTWARE || *kind == CAT_BOOT_PROGRAM) set_catalogue_ready(*kind, ready);

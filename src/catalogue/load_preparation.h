@@ -15,10 +15,6 @@
 // configuration backup writable.
 bool prepare_load(LoaderFunction function, PreparedLoad& into, DiskAccess access = DiskAccess::read_write);
 
-// What the file checks passed last found in each kind of database, kept with
-// the load.
-void keep_database_facts(PreparedLoad& load);
-
 // Names this unit's configuration backup in the parameter folder, after a
 // fresh scan, and proves it writable; false after the refusal. Run again when
 // the unit's tables have been read, since another unit may have been attached.

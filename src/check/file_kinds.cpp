@@ -12,7 +12,7 @@
 namespace {
 bool earlier_check(LoaderFunction function, const std::string& system_file, const std::string& database_file,
                    PreparedLoad& found) {
-    return earlier_check_next({function, system_file, database_file, "", DiskAccess::read_only}, found.earlier);
+    return earlier_check_next({function, system_file, database_file, "", DiskAccess::read_only}, found);
 }
 }  // namespace
 
@@ -24,7 +24,7 @@ bool check_boot_image(const std::string& path, PreparedLoad&) { return check_ima
 
 // The info file names its data file: the same name with the data suffix in
 // place of the header suffix.
-bool check_terrain_info(const std::string& path, PreparedLoad&) {
+bool check_terrain_info(const std::string& path, PreparedLoad& found) {
     const std::string& header_suffix = pattern_value(GDAT_HDR_SUFX);
     if (header_suffix.empty() || !path.ends_with(header_suffix)) {
         refuse(with_text("A terrain info file name ends in '%s'.", header_suffix), "htaws-check");
@@ -32,18 +32,24 @@ bool check_terrain_info(const std::string& path, PreparedLoad&) {
     }
     const std::string data = path.substr(0, path.size() - header_suffix.size()) + pattern_value(GDAT_DAT_SUFX);
     int phase = 0;
-    return check_terrain_files(path, data, phase);
+    return check_terrain_files(path, data, phase, found.terrain);
 }
 
-bool check_airport_file(const std::string& path, PreparedLoad&) { return check_map_file(path, path) > 0; }
+bool check_airport_file(const std::string& path, PreparedLoad& found) {
+    return check_map_file(path, path, found.map) > 0;
+}
 
-bool check_obstacle_file(const std::string& path, PreparedLoad&) { return check_sectioned_file(path, true); }
+bool check_obstacle_file(const std::string& path, PreparedLoad& found) {
+    return check_sectioned_file(path, true, found.obstacle);
+}
 
-bool check_overlay_file(const std::string& path, PreparedLoad&) { return check_sectioned_file(path, false); }
+bool check_overlay_file(const std::string& path, PreparedLoad& found) {
+    return check_sectioned_file(path, false, found.overlay);
+}
 
 bool check_parameter_lines(const std::string& path, PreparedLoad& found) {
     // The uploader's refusals of a missing or empty configuration file.
-    if (!earlier_check_next({LF_WRITE_CONFIG, "", "", path, DiskAccess::read_only}, found.earlier)) return false;
+    if (!earlier_check_next({LF_WRITE_CONFIG, "", "", path, DiskAccess::read_only}, found)) return false;
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (!file) return false;
     std::string first;

@@ -100,9 +100,7 @@ bool check_found_candidate(const CheckKind& kind, const FoundFiles& found, int i
         refuse(with_text("No file matches '%s'.", found.place), "htaws-check");
         return false;
     }
-    if (!kind.check_file(found.paths[index], prepared)) return false;
-    keep_database_facts(prepared);
-    return true;
+    return kind.check_file(found.paths[index], prepared);
 }
 
 const CheckKind* find_check_kind(std::string_view name) {

@@ -10,7 +10,6 @@
 #include "check/options.h"
 #include "check/report_json.h"
 #include "check/report_text.h"
-#include "formats/image.h"
 #include "platform/paths.h"
 
 namespace {
@@ -84,8 +83,6 @@ int run_check(const std::vector<std::string_view>& args, std::ostream& out, std:
     const std::vector<KindResult> results =
         options.file ? std::vector<KindResult>{check_one_file(*find_check_kind(*options.as), *options.file)}
                      : check_directory(options);
-    // The open image keeps its file open; a run leaves nothing open behind it.
-    image_reset();
     catalogue_module_reset();
 
     if (options.json)

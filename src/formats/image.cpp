@@ -8,16 +8,7 @@
 #include "platform/files.h"
 
 namespace {
-
-struct OpenImage {
-    FilePtr file;
-    uint8_t load_image_header[load_image_header_size] = {};
-    bool header_valid = false;
-    bool payload_checked = false;
-};
-OpenImage g_image;
-
-uint32_t header_field(int field) { return get_be32(g_image.load_image_header + field); }
+uint32_t header_field(const OpenImage& image, int field) { return get_be32(image.load_image_header + field); }
 
 constexpr int embedded_text_size = 10;  // "0x" and 8 hexadecimal digits
 constexpr uint64_t elf_page = 4096;
@@ -62,43 +53,44 @@ bool parse_embedded_text(const char* text, uint32_t& value) {
 
 }  // namespace
 
-bool image_open(const std::string& path, uint32_t expected_type) {
-    image_reset();
-    g_image.file = open_binary(path);
-    std::FILE* f = g_image.file.get();
+bool image_open(const std::string& path, uint32_t expected_type, OpenImage& image) {
+    image = OpenImage{};
+    image.file = open_binary(path);
+    std::FILE* f = image.file.get();
     if (!f) return false;
-    if (!read_exact(f, g_image.load_image_header, load_image_header_size)) return false;
+    if (!read_exact(f, image.load_image_header, load_image_header_size)) return false;
     uint32_t reg;
     crc_begin(reg);
-    crc_add_bytes(reg, g_image.load_image_header, hdr_crc);
-    if (crc_end(reg) != header_field(hdr_crc)) return false;
-    if (header_field(hdr_format) != 1 || header_field(hdr_image_type) != expected_type)
-        return false;
-    g_image.header_valid = true;
+    crc_add_bytes(reg, image.load_image_header, hdr_crc);
+    if (crc_end(reg) != header_field(image, hdr_crc)) return false;
+    if (header_field(image, hdr_format) != 1 || header_field(image, hdr_image_type) != expected_type) return false;
+    image.header_valid = true;
     return true;
 }
 
-bool image_check_payload_crc() {
-    if (!g_image.header_valid) return false;
-    std::FILE* f = g_image.file.get();
+bool image_check_payload_crc(OpenImage& image) {
+    if (!image.header_valid) return false;
+    std::FILE* f = image.file.get();
     const int64_t size = file_size(f);
-    const uint32_t length = header_field(hdr_payload_length);
+    const uint32_t length = header_field(image, hdr_payload_length);
     if (size < 0 || size - load_image_header_size != int64_t(length)) return false;
     uint32_t reg;
     crc_begin(reg);
     if (!file_seek(f, load_image_header_size) || !crc_read(f, length, reg)) return false;
-    if (crc_end(reg) != header_field(hdr_payload_crc)) return false;
-    g_image.payload_checked = true;
+    if (crc_end(reg) != header_field(image, hdr_payload_crc)) return false;
+    image.payload_checked = true;
     return true;
 }
 
-bool image_is_release() { return g_image.header_valid && header_field(hdr_release) == release_marker; }
+bool image_is_release(const OpenImage& image) {
+    return image.header_valid && header_field(image, hdr_release) == release_marker;
+}
 
-bool image_check_embedded_crc() {
-    if (!g_image.header_valid) return false;
-    const uint64_t at = header_field(hdr_embedded_crc_offset);
+bool image_check_embedded_crc(OpenImage& image) {
+    if (!image.header_valid) return false;
+    const uint64_t at = header_field(image, hdr_embedded_crc_offset);
     if (at == no_embedded_crc) return false;
-    std::FILE* f = g_image.file.get();
+    std::FILE* f = image.file.get();
     const uint64_t end = checked_region_end(f);
     if (at >= end || at + embedded_text_size > end) return false;
     uint32_t reg;
@@ -112,8 +104,3 @@ bool image_check_embedded_crc() {
     return parse_embedded_text(text, stored) && stored == reg;
 }
 
-const uint8_t* image_header() { return g_image.load_image_header; }
-
-bool image_payload_checked() { return g_image.payload_checked; }
-
-void image_reset() { g_image = OpenImage{}; }

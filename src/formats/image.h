@@ -1,9 +1,10 @@
 #pragma once
-// Load images: a 256-byte big-endian header followed by the payload. One image
-// is open at a time, as process state; the checks answer true or false and the
-// caller reports.
+// Load images: a 256-byte big-endian header followed by the payload. The
+// checks of an opened image answer true or false and the caller reports.
 #include <cstdint>
 #include <string>
+
+#include "formats/file_pieces.h"
 
 inline constexpr int load_image_header_size = 256;
 
@@ -29,21 +30,22 @@ inline constexpr uint32_t release_marker = 8;
 // hdr_embedded_crc_offset of an image that carries no embedded checksum.
 inline constexpr uint32_t no_embedded_crc = 0xFFFFFFFFu;
 
-// Opens `path` as the one open image (replacing the previous one, whatever
-// the result) and validates its header: checksum, format 1, expected type.
-bool image_open(const std::string& path, uint32_t expected_type);
+// A load image opened for its checks; its file closes with it.
+struct OpenImage {
+    FilePtr file;
+    uint8_t load_image_header[load_image_header_size] = {};  // as read
+    bool header_valid = false;
+    bool payload_checked = false;  // the payload check passed
+};
+
+// Opens `path` into `image` (replacing what it held, whatever the result) and
+// validates its header: checksum, format 1, expected type.
+bool image_open(const std::string& path, uint32_t expected_type, OpenImage& image);
 // The file is 256 + hdr_payload_length bytes and the payload checksum matches.
-bool image_check_payload_crc();
+bool image_check_payload_crc(OpenImage& image);
 // hdr_release is the release marker.
-bool image_is_release();
+bool image_is_release(const OpenImage& image);
 // The embedded "0x%08x" text holds the checksum register over the payload
 // from its start to the first writable ELF section (rounded up to 4096 bytes),
 // the text itself left out.
-bool image_check_embedded_crc();
-
-// The header copy of the open image (256 bytes as read), valid after image_open.
-const uint8_t* image_header();
-// Whether the payload check passed on the open image.
-bool image_payload_checked();
-// Closes the open image and clears its state.
-void image_reset();
+bool image_check_embedded_crc(OpenImage& image);

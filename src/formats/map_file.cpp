@@ -14,9 +14,6 @@
 #include "platform/window.h"
 
 namespace {
-
-MapFileState g_map;
-
 constexpr std::size_t padding_piece = 256;
 
 int64_t report(const std::string& text, const char* caption) {
@@ -45,8 +42,9 @@ int64_t report_read_error(std::FILE* f, const std::string& path, int step) {
 }
 
 // One checksum register runs over every byte of the file; a second one over
-// the data section alone. `keep` receives the data section when given.
-int64_t check_map_file(const std::string& path, std::unique_ptr<uint8_t[]>* keep) {
+// the data section alone. `keep` receives the data section when given, and
+// `state` what the loads use, once the file checks.
+int64_t check_map_file(const std::string& path, std::unique_ptr<uint8_t[]>* keep, MapFileState& state) {
     FilePtr file = open_binary(path);
     if (!file) return -1;
     std::FILE* f = file.get();
@@ -101,22 +99,18 @@ int64_t check_map_file(const std::string& path, std::unique_ptr<uint8_t[]>* keep
     if (!read_exact(f, stored, sizeof stored)) return report_read_error(f, path, 7);
     if (get_le32(stored) != reg) return report(formatted("CRC Error on File %s", path.c_str()), "Error");
 
-    std::memcpy(g_map.map_info, map_info, sizeof map_info);
-    put_be32(g_map.map_info + map_info_data_length_offset, map_data_length);
-    put_be32(g_map.map_info + map_info_data_crc_offset, data_reg);
-    g_map.map_version = get_be32(map_info + map_version_offset);
+    std::memcpy(state.map_info, map_info, sizeof map_info);
+    put_be32(state.map_info + map_info_data_length_offset, map_data_length);
+    put_be32(state.map_info + map_info_data_crc_offset, data_reg);
+    state.map_version = get_be32(map_info + map_version_offset);
     if (keep) *keep = std::move(data);
     return map_data_length;
 }
 
 }  // namespace
 
-int64_t read_map_file(const std::string& path, std::unique_ptr<uint8_t[]>& data) {
-    return check_map_file(path, &data);
+int64_t read_map_file(const std::string& path, std::unique_ptr<uint8_t[]>& data, MapFileState& state) {
+    return check_map_file(path, &data, state);
 }
 
-int64_t verify_map_file(const std::string& path) { return check_map_file(path, nullptr); }
-
-const MapFileState& map_file_state() { return g_map; }
-
-void map_file_reset() { g_map = MapFileState{}; }
+int64_t verify_map_file(const std::string& path, MapFileState& state) { return check_map_file(path, nullptr, state); }

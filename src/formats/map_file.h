@@ -22,16 +22,14 @@ inline constexpr int map_version_offset = 132;
 inline constexpr int map_info_data_length_offset = 244;
 inline constexpr int map_info_data_crc_offset = 248;
 
-// Checks the file and keeps its data section: returns N and sets `data` to
-// N bytes owned by the caller, or returns -1.
-int64_t read_map_file(const std::string& path, std::unique_ptr<uint8_t[]>& data);
-// Checks the file reading the data section in pieces; N or -1.
-int64_t verify_map_file(const std::string& path);
-
 // What a successful check leaves for the loads.
 struct MapFileState {
     uint8_t map_info[map_info_size] = {};  // info copy, N at 244 and data register at 248 (big-endian)
     uint32_t map_version = 0;              // V from info offset 132, host order
 };
-const MapFileState& map_file_state();
-void map_file_reset();
+
+// Checks the file and keeps its data section: returns N and sets `data` to
+// N bytes owned by the caller, or returns -1. A file that checks fills `state`.
+int64_t read_map_file(const std::string& path, std::unique_ptr<uint8_t[]>& data, MapFileState& state);
+// Checks the file reading the data section in pieces; N or -1.
+int64_t verify_map_file(const std::string& path, MapFileState& state);

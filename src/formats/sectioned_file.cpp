@@ -5,13 +5,6 @@
 #include "formats/file_pieces.h"
 
 namespace {
-
-struct SectionedFiles {
-    SectionedFileState obstacle;
-    SectionedFileState overlay;
-};
-SectionedFiles g_sectioned;
-
 constexpr int old_format_gap = db_old_format_prefix - db_header_size;
 
 // A section of `length` bytes whose final checksum must be `crc`.
@@ -21,6 +14,8 @@ int check_section(std::FILE* f, uint32_t length, uint32_t crc, int read_failed, 
     if (!crc_read(f, length, reg)) return read_failed;
     return crc_end(reg) == crc ? DB_OK : crc_failed;
 }
+
+}  // namespace
 
 int read_sectioned_file(const std::string& path, SectionedFileState& out) {
     FilePtr file = open_binary(path);
@@ -58,15 +53,3 @@ int read_sectioned_file(const std::string& path, SectionedFileState& out) {
     out = s;
     return DB_OK;
 }
-
-}  // namespace
-
-int read_obstacle_file(const std::string& path) { return read_sectioned_file(path, g_sectioned.obstacle); }
-
-int read_overlay_file(const std::string& path) { return read_sectioned_file(path, g_sectioned.overlay); }
-
-const SectionedFileState& obstacle_file_state() { return g_sectioned.obstacle; }
-
-const SectionedFileState& overlay_file_state() { return g_sectioned.overlay; }
-
-void sectioned_file_reset() { g_sectioned = SectionedFiles{}; }

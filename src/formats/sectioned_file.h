@@ -30,11 +30,7 @@ enum DbResult : int {
     DB_DATA_CRC_FAILED = -7,
 };
 
-// DB_OK or a failure code; a successful check fills the kind's state.
-int read_obstacle_file(const std::string& path);
-int read_overlay_file(const std::string& path);
-
-// The header fields the loads use, in host order, from the last successful check.
+// The header fields the loads use, in host order.
 struct SectionedFileState {
     uint32_t db_format = 0;
     uint32_t db_version = 0;  // V
@@ -43,6 +39,7 @@ struct SectionedFileState {
     uint32_t db_data_length = 0;  // as stored (format below 3: includes the 288-byte prefix)
     uint32_t db_data_crc = 0;
 };
-const SectionedFileState& obstacle_file_state();
-const SectionedFileState& overlay_file_state();
-void sectioned_file_reset();
+
+// Checks an obstacle or overlay file: DB_OK, and `state` filled, or a failure
+// code and `state` as it was.
+int read_sectioned_file(const std::string& path, SectionedFileState& state);

@@ -7,12 +7,6 @@
 
 namespace {
 
-struct TerrainFiles {
-    TerrainHeader header;
-    bool big_file = false;
-};
-TerrainFiles g_terrain;
-
 constexpr int64_t big_file_size = int64_t(1) << 32;
 constexpr std::size_t serial_piece_size = 1024;
 
@@ -57,9 +51,9 @@ bool read_header(std::FILE* f, CrcForm form, TerrainHeader& out) {
 }
 
 // A header followed by a section of `length` bytes (taken from the header)
-// with checksum `crc`; on success the header becomes g_terrain_header.
+// with checksum `crc`; on success the header becomes `kept`.
 int read_header_and_section(const std::string& path, CrcForm form, std::size_t piece,
-                            uint32_t TerrainHeader::*length, uint32_t TerrainHeader::*crc) {
+                            uint32_t TerrainHeader::*length, uint32_t TerrainHeader::*crc, TerrainHeader& kept) {
     FilePtr file = open_binary(path);
     if (!file) return -1;
     TerrainHeader h;
@@ -67,38 +61,32 @@ int read_header_and_section(const std::string& path, CrcForm form, std::size_t p
     uint32_t reg;
     crc_begin(reg);
     if (!crc_read(file.get(), h.*length, reg, piece) || result(reg, form) != h.*crc) return -1;
-    g_terrain.header = h;
+    kept = h;
     return 1;
 }
 
 }  // namespace
 
-const TerrainHeader& g_terrain_header = g_terrain.header;
-
-bool terrain_big_file() { return g_terrain.big_file; }
-
-int read_terrain_info(const std::string& path) {
+int read_terrain_info(const std::string& path, TerrainFiles& terrain) {
     return read_header_and_section(path, CrcForm::final_value, file_piece_size, &TerrainHeader::t_info_length,
-                                   &TerrainHeader::t_info_crc);
+                                   &TerrainHeader::t_info_crc, terrain.header);
 }
 
-int read_terrain_data(const std::string& path) {
+int read_terrain_data(const std::string& path, TerrainFiles& terrain) {
     FilePtr file = open_binary(path);
     if (!file) return -1;
-    g_terrain.big_file = file_size(file.get()) > big_file_size;
+    terrain.big_file = file_size(file.get()) > big_file_size;
     TerrainHeader h;
     if (!read_header(file.get(), CrcForm::final_value, h)) return -1;
     for (const Field& field : shared_fields)
-        if (h.*field.member != g_terrain.header.*field.member) return -1;
+        if (h.*field.member != terrain.header.*field.member) return -1;
     return 1;
 }
 
-int read_terrain_file_serial(const std::string& path, TerrainPhase phase) {
+int read_terrain_file_serial(const std::string& path, TerrainPhase phase, TerrainFiles& terrain) {
     if (phase == TerrainPhase::header)
         return read_header_and_section(path, CrcForm::raw_register, serial_piece_size,
-                                       &TerrainHeader::t_info_length, &TerrainHeader::t_info_crc);
+                                       &TerrainHeader::t_info_length, &TerrainHeader::t_info_crc, terrain.header);
     return read_header_and_section(path, CrcForm::raw_register, serial_piece_size, &TerrainHeader::t_data_length,
-                                   &TerrainHeader::t_data_crc);
+                                   &TerrainHeader::t_data_crc, terrain.header);
 }
-
-void terrain_file_reset() { g_terrain = TerrainFiles{}; }

@@ -28,21 +28,22 @@ struct TerrainHeader {
     uint32_t t_info_crc = 0;
     uint32_t t_header_crc = 0;
 };
-// The header of the last terrain file checked successfully by
-// read_terrain_info or read_terrain_file_serial.
-extern const TerrainHeader& g_terrain_header;
-// Set when the terrain data file last given to read_terrain_data is larger
-// than 4 GiB.
-bool terrain_big_file();
+// What the checks of a terrain pair found: the header of the file checked
+// successfully by read_terrain_info or read_terrain_file_serial, and whether
+// the data file given to read_terrain_data is larger than 4 GiB.
+struct TerrainFiles {
+    TerrainHeader header;
+    bool big_file = false;
+};
 
 enum class TerrainPhase { header, data };
 
+// Each returns 1, or -1 for a file that cannot be read or does not check.
 // Current generation: the info file (header and info section checksums).
-int read_terrain_info(const std::string& path);
+int read_terrain_info(const std::string& path, TerrainFiles& terrain);
 // Current generation: the data file's header must be valid and agree with
-// g_terrain_header (call after read_terrain_info); the data is not read.
-int read_terrain_data(const std::string& path);
+// terrain.header (call after read_terrain_info); the data is not read.
+int read_terrain_data(const std::string& path, TerrainFiles& terrain);
 // Earlier generation: the header file (phase header, info section) or the
 // data file (phase data, data section), checksums as raw registers.
-int read_terrain_file_serial(const std::string& path, TerrainPhase phase);
-void terrain_file_reset();
+int read_terrain_file_serial(const std::string& path, TerrainPhase phase, TerrainFiles& terrain);

@@ -70,9 +70,9 @@ uint64_t sectioned_needed(const SectionedFileState& state, uint32_t margin) {
 
 int load_terrain_database(Job& job, Link& link, Technician& technician) {
     const DatabaseTexts& texts = database_texts(DatabaseKind::terrain);
-    const TerrainHeader& header = job.load.terrain_header;
+    const TerrainHeader& header = job.load.terrain.header;
     uint64_t needed = uint64_t(header.t_data_length) + header.t_info_length + texts.margin;
-    if (job.load.terrain_big) needed += four_gib;
+    if (job.load.terrain.big_file) needed += four_gib;
     return run_database_load(job, link, technician, texts, needed, int32_t(header.t_version));
 }
 

@@ -22,7 +22,7 @@ std::string system_file_choice(const EarlierOffer& offer) {
     return found.empty() ? std::string() : found.front();
 }
 
-// The job keeps what the check found in the database.
+// The job keeps what the check read.
 bool check(Job& job, LoaderFunction function, std::string system_file, std::string database_file) {
     EarlierChoice choice;
     choice.function = function;
@@ -30,9 +30,7 @@ bool check(Job& job, LoaderFunction function, std::string system_file, std::stri
     choice.database_file = std::move(database_file);
     // The configuration backup is the load's own first step and reports itself.
     choice.access = DiskAccess::read_only;
-    if (!earlier_check_next(choice, job.load.earlier)) return false;
-    keep_database_facts(job.load);
-    return true;
+    return earlier_check_next(choice, job.load);
 }
 }  // namespace
 

@@ -34,12 +34,10 @@ UploadSetting configuration_folder(LoaderFunction f) {
     return PRM_DIR;
 }
 
-// The earlier generation's checks; the job keeps what they found in the
-// database. The page offers the terrain file that was checked, typed or
-// picked, next time.
+// The earlier generation's checks, kept in the job. The page offers the
+// terrain file that was checked, typed or picked, next time.
 bool earlier_ready(Job& job, const EarlierChoice& choice) {
-    if (!earlier_check_next(choice, job.load.earlier)) return false;
-    keep_database_facts(job.load);
+    if (!earlier_check_next(choice, job.load)) return false;
     if (!job.load.earlier.terrain_data_file.empty()) set_earlier_terrain_data_file(job.load.earlier.terrain_data_file);
     return true;
 }

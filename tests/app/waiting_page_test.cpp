@@ -32,11 +32,6 @@ int count_of(const std::string& text, const std::string& part) {
 
 class WaitingPage : public WizardTest {
 protected:
-    void SetUp() override {
-        WizardTest::SetUp();
-        map_file_reset();
-        sectioned_file_reset();
-    }
 };
 
 TEST_F(WaitingPage, RetriesTheSearchThenCancelReturnsToSetup) {

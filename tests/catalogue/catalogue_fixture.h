@@ -42,7 +42,6 @@ protected:
         });
     }
     void TearDown() override {
-        image_reset();  // the open image must close before its folder goes
         log_close();
         catalogue_module_reset();
         EXPECT_EQ(script_pending(), 0u);

@@ -25,13 +25,14 @@ protected:
     std::string system_file(const std::string& text) { return top.write("system.hex", text); }
     std::string parameter_file() const { return top.file("Param_1.dat"); }
     // What the last checks of Next read.
-    EarlierInputs inputs;
+    PreparedLoad load;
+    const EarlierInputs& inputs = load.earlier;
     // Runs the checks of Next expecting these error boxes in turn.
     bool next(const EarlierChoice& choice, const std::vector<std::string>& errors) {
         script_reset();
         for (const std::string& text : errors) script_expect_box(text, "Error");
-        inputs = {};
-        const bool ended = earlier_check_next(choice, inputs);
+        load = {};
+        const bool ended = earlier_check_next(choice, load);
         EXPECT_EQ(script_boxes().size(), errors.size());
         return ended;
     }
@@ -126,7 +127,7 @@ TEST_F(EarlierTest, SystemSoftwareChecksOfNext) {
 TEST_F(EarlierTest, OversizedSystemImageIsRefusedWithItsOwnCaption) {
     script_expect_box("System Software too large for available space.", "System Software Size Error");
     EXPECT_FALSE(earlier_check_next({LF_SYSTEM_SOFTWARE, system_file(header_text(6291457) + "00"), "", parameter_file()},
-                                    inputs));
+                                    load));
     EXPECT_NE(log_text().find("Program too large for available space.\n"), std::string::npos);
 }
 

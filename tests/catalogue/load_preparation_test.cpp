@@ -141,7 +141,6 @@ TEST_F(PreparationTest, UpdateCompanionsNeverBlockTheLoad) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         script_reset();
-        image_reset();
         std::remove(path(pgm, "update_execs_" + version).c_str());
         std::remove(path(pgm, "update_data_" + version).c_str());
         if (!c.execs.empty()) put(pgm, "update_execs_" + version, 1, c.execs);
@@ -224,7 +223,6 @@ TEST_F(PreparationTest, OsAndBootImagesNeedOnlyAValidHeader) {
     EXPECT_TRUE(catalogue_ready(CAT_OS_IMAGES));
     EXPECT_EQ(prepared.files, (std::vector<std::string>{path(pgm, "uImage_5.hhf"), path(pgm, "foo_dtb_5.hhf"),
                                                           path(pgm, "ubi_img_5.hhf")}));
-    image_reset();
     put_os(IMAGE_SYSTEM_PROGRAM);
     EXPECT_FALSE(prepare(LF_OS_IMAGE, {{fill("Failed to open file '%s'.", path(pgm, "ubi_img_5.hhf"))}}));
     EXPECT_TRUE(catalogue_ready(CAT_OS_IMAGES)) << "an OS image failure leaves the kind's flag";
@@ -232,7 +230,6 @@ TEST_F(PreparationTest, OsAndBootImagesNeedOnlyAValidHeader) {
     script_reset();
     put(pgm, "u_boot_3.hhf", 1, image(IMAGE_BOOT, [](LoadImageRecipe& s) { s.payload_patches = {{1, 1}}; }));
     EXPECT_TRUE(prepare(LF_BOOT_IMAGE, {}));
-    image_reset();
     put(pgm, "u_boot_3.hhf", 1, image(IMAGE_OS));
     EXPECT_FALSE(prepare(LF_BOOT_IMAGE, {{fill("Failed to open file '%s'.", path(pgm, "u_boot_3.hhf"))}}));
     EXPECT_FALSE(catalogue_ready(CAT_BOOT_PROGRAM));

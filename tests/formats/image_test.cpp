@@ -12,14 +12,13 @@ namespace {
 
 class ImageTest : public ::testing::Test {
 protected:
-    void SetUp() override { image_reset(); }
-    void TearDown() override { image_reset(); }  // closes the file before the folder goes
-
     bool open(const std::string& bytes, uint32_t type = IMAGE_SYSTEM_PROGRAM) {
-        return image_open(dir.write("image.hhf", bytes), type);
+        return image_open(dir.write("image.hhf", bytes), type, opened);
     }
 
     TempDir dir;
+    // Declared after the folder: its file closes before the folder goes.
+    OpenImage opened;
 };
 
 std::size_t payload_at(std::size_t offset) { return load_image_header_size + offset; }
@@ -39,10 +38,10 @@ TEST_F(ImageTest, ValidImagesPassEveryCheck) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(open(build_load_image(c.recipe)));
-        EXPECT_TRUE(image_check_payload_crc());
-        EXPECT_TRUE(image_payload_checked());
-        EXPECT_TRUE(image_is_release());
-        EXPECT_TRUE(image_check_embedded_crc());
+        EXPECT_TRUE(image_check_payload_crc(opened));
+        EXPECT_TRUE(opened.payload_checked);
+        EXPECT_TRUE(image_is_release(opened));
+        EXPECT_TRUE(image_check_embedded_crc(opened));
     }
 }
 
@@ -51,7 +50,7 @@ TEST_F(ImageTest, HeaderOnlyImageWithEmptyPayloadPassesPayloadCheck) {
     ASSERT_EQ(image.size(), std::size_t(load_image_header_size));
     ASSERT_TRUE(open(image, IMAGE_OS));
     EXPECT_EQ(be32_at(image, hdr_payload_crc), 1u);
-    EXPECT_TRUE(image_check_payload_crc());
+    EXPECT_TRUE(image_check_payload_crc(opened));
 }
 
 TEST_F(ImageTest, BadHeaderFailsOpenAndEveryLaterCheck) {
@@ -84,11 +83,11 @@ TEST_F(ImageTest, BadHeaderFailsOpenAndEveryLaterCheck) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(open(valid));
         EXPECT_FALSE(open(c.image));
-        EXPECT_FALSE(image_check_payload_crc());
-        EXPECT_FALSE(image_is_release());
-        EXPECT_FALSE(image_check_embedded_crc());
+        EXPECT_FALSE(image_check_payload_crc(opened));
+        EXPECT_FALSE(image_is_release(opened));
+        EXPECT_FALSE(image_check_embedded_crc(opened));
     }
-    EXPECT_FALSE(image_open(dir.file("missing.hhf"), IMAGE_SYSTEM_PROGRAM));
+    EXPECT_FALSE(image_open(dir.file("missing.hhf"), IMAGE_SYSTEM_PROGRAM, opened));
 }
 
 TEST_F(ImageTest, PayloadCheckNeedsExactLengthAndChecksum) {
@@ -107,9 +106,9 @@ TEST_F(ImageTest, PayloadCheckNeedsExactLengthAndChecksum) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(open(c.image));
-        EXPECT_FALSE(image_check_payload_crc());
-        EXPECT_FALSE(image_payload_checked());
-        EXPECT_TRUE(image_is_release()) << "a failed payload check keeps the header valid";
+        EXPECT_FALSE(image_check_payload_crc(opened));
+        EXPECT_FALSE(opened.payload_checked);
+        EXPECT_TRUE(image_is_release(opened)) << "a failed payload check keeps the header valid";
     }
 }
 
@@ -117,7 +116,7 @@ TEST_F(ImageTest, OnlyMarkerEightIsRelease) {
     for (uint32_t release : {7u, 8u, 9u, 0u}) {
         SCOPED_TRACE(release);
         ASSERT_TRUE(open(build_load_image({.release = release})));
-        EXPECT_EQ(image_is_release(), release == 8);
+        EXPECT_EQ(image_is_release(opened), release == 8);
     }
 }
 
@@ -151,8 +150,8 @@ TEST_F(ImageTest, EmbeddedCheckRejects) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(open(c.image));
-        EXPECT_TRUE(image_check_payload_crc());
-        EXPECT_FALSE(image_check_embedded_crc());
+        EXPECT_TRUE(image_check_payload_crc(opened));
+        EXPECT_FALSE(image_check_embedded_crc(opened));
     }
 }
 
@@ -173,9 +172,9 @@ TEST_F(ImageTest, CheckedRegionEndsAtWritableSectionRoundedUpToPage) {
             std::string outside = valid;
             flip_byte(outside, payload_at(c.region_end));
             ASSERT_TRUE(open(inside));
-            EXPECT_FALSE(image_check_embedded_crc());
+            EXPECT_FALSE(image_check_embedded_crc(opened));
             ASSERT_TRUE(open(outside));
-            EXPECT_TRUE(image_check_embedded_crc());
+            EXPECT_TRUE(image_check_embedded_crc(opened));
         }
     }
 }

@@ -17,14 +17,13 @@ namespace {
 // Both readers check the same file; one keeps the data section.
 enum class Reader { read, verify };
 
-int64_t run(Reader reader, const std::string& path, std::unique_ptr<uint8_t[]>& data) {
-    return reader == Reader::read ? read_map_file(path, data) : verify_map_file(path);
+int64_t run(Reader reader, const std::string& path, std::unique_ptr<uint8_t[]>& data, MapFileState& state) {
+    return reader == Reader::read ? read_map_file(path, data, state) : verify_map_file(path, state);
 }
 
 class MapFileTest : public ::testing::TestWithParam<Reader> {
 protected:
     void SetUp() override {
-        map_file_reset();
         script_reset();
         log_open_path(dir.file("Loader.LOG"));
     }
@@ -40,11 +39,15 @@ protected:
         return text;
     }
 
-    int64_t check(const std::string& bytes) { return run(GetParam(), path = dir.write("nav.dat", bytes), data); }
+    int64_t check(const std::string& bytes) {
+        state = {};
+        return run(GetParam(), path = dir.write("nav.dat", bytes), data, state);
+    }
 
     TempDir dir;
     std::string path;
     std::unique_ptr<uint8_t[]> data;
+    MapFileState state;
 };
 
 // The data section starts right after the 64-byte header and 256-byte info.
@@ -55,7 +58,6 @@ TEST_P(MapFileTest, ValidFileLeavesLengthVersionAndDataChecksum) {
         SCOPED_TRACE(padding);
         const MapFileRecipe recipe{.version = 2405, .data = filler_bytes(20000, padding), .padding = padding};
         ASSERT_EQ(check(build_map_file(recipe)), 20000);
-        const MapFileState& state = map_file_state();
         EXPECT_EQ(state.map_version, 2405u);
         EXPECT_EQ(get_be32(state.map_info + map_info_data_length_offset), 20000u);
         EXPECT_EQ(get_be32(state.map_info + map_info_data_crc_offset), crc_register_of(recipe.data));
@@ -69,11 +71,11 @@ TEST_P(MapFileTest, ValidFileLeavesLengthVersionAndDataChecksum) {
 
 TEST_P(MapFileTest, EmptyDataSection) {
     EXPECT_EQ(check(build_map_file({.data = ""})), 0);
-    EXPECT_EQ(get_be32(map_file_state().map_info + map_info_data_crc_offset), 0xFFFFFFFFu);
+    EXPECT_EQ(get_be32(state.map_info + map_info_data_crc_offset), 0xFFFFFFFFu);
 }
 
 TEST_P(MapFileTest, MissingFileFailsWithoutMessage) {
-    EXPECT_EQ(run(GetParam(), dir.file("none.dat"), data), -1);
+    EXPECT_EQ(run(GetParam(), dir.file("none.dat"), data, state), -1);
     EXPECT_TRUE(script_boxes().empty());
 }
 

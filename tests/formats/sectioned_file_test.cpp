@@ -10,24 +10,18 @@
 
 namespace {
 
-// The obstacle and overlay readers check the same layout into their own state.
-struct Kind {
-    const char* name;
-    int (*read)(const std::string&);
-    const SectionedFileState& (*state)();
-    const SectionedFileState& (*other_state)();
-};
-const Kind obstacle{"obstacle", read_obstacle_file, obstacle_file_state, overlay_file_state};
-const Kind overlay{"overlay", read_overlay_file, overlay_file_state, obstacle_file_state};
-
-class SectionedFileTest : public ::testing::TestWithParam<Kind> {
+// Obstacle and overlay files share one layout and one reader.
+class SectionedFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { sectioned_file_reset(); }
-    int check(const std::string& bytes) { return GetParam().read(dir.write("db.bin", bytes)); }
+    int check(const std::string& bytes) {
+        state = {};
+        return read_sectioned_file(dir.write("db.bin", bytes), state);
+    }
     TempDir dir;
+    SectionedFileState state;
 };
 
-TEST_P(SectionedFileTest, ValidFilesLeaveTheirHeaderFields) {
+TEST_F(SectionedFileTest, ValidFilesLeaveTheirHeaderFields) {
     struct Case {
         const char* name;
         SectionedFileRecipe recipe;
@@ -40,16 +34,13 @@ TEST_P(SectionedFileTest, ValidFilesLeaveTheirHeaderFields) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sectioned_file_reset();
         const std::string file = build_sectioned_file(c.recipe);
         ASSERT_EQ(check(file), DB_OK);
-        const SectionedFileState& s = GetParam().state();
-        EXPECT_EQ(s.db_format, c.recipe.format);
-        EXPECT_EQ(s.db_version, c.recipe.version);
-        EXPECT_EQ(s.db_info_length, c.recipe.info.size());
-        EXPECT_EQ(s.db_data_length, be32_at(file, db_data_length_offset));
-        EXPECT_EQ(s.db_data_crc, be32_at(file, db_data_crc_offset));
-        EXPECT_EQ(GetParam().other_state().db_version, 0u) << "the other kind's copy is untouched";
+        EXPECT_EQ(state.db_format, c.recipe.format);
+        EXPECT_EQ(state.db_version, c.recipe.version);
+        EXPECT_EQ(state.db_info_length, c.recipe.info.size());
+        EXPECT_EQ(state.db_data_length, be32_at(file, db_data_length_offset));
+        EXPECT_EQ(state.db_data_crc, be32_at(file, db_data_crc_offset));
     }
 }
 
@@ -58,13 +49,14 @@ TEST(SectionedFile, EmptySectionsCarryTheChecksumOfNothing) {
     const std::string old_format = build_sectioned_file({.format = 2, .data = ""});
     EXPECT_EQ(be32_at(old_format, db_data_length_offset), 288u);
     EXPECT_EQ(be32_at(old_format, db_data_crc_offset), 1u);
-    EXPECT_EQ(read_obstacle_file(dir.write("old.bin", old_format)), DB_OK);
+    SectionedFileState state;
+    EXPECT_EQ(read_sectioned_file(dir.write("old.bin", old_format), state), DB_OK);
     const std::string no_info = build_sectioned_file({.format = 3, .info = ""});
     EXPECT_EQ(be32_at(no_info, db_info_crc_offset), 1u);
-    EXPECT_EQ(read_overlay_file(dir.write("new.bin", no_info)), DB_OK);
+    EXPECT_EQ(read_sectioned_file(dir.write("new.bin", no_info), state), DB_OK);
 }
 
-TEST_P(SectionedFileTest, BadFileGivesTheCodeOfTheFailingPart) {
+TEST_F(SectionedFileTest, BadFileGivesTheCodeOfTheFailingPart) {
     const SectionedFileRecipe recipe{.info = filler_bytes(500, 3), .data = filler_bytes(20000, 4)};
     const std::string valid = build_sectioned_file(recipe);
     const std::size_t info_at = db_header_size;
@@ -107,11 +99,11 @@ TEST_P(SectionedFileTest, BadFileGivesTheCodeOfTheFailingPart) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(check(c.file), c.code);
+        if (c.code != DB_OK) {
+            EXPECT_EQ(state.db_version, 0u) << "a failed check leaves the state as it was";
+        }
     }
-    EXPECT_EQ(GetParam().read(dir.file("missing.bin")), DB_OPEN_FAILED);
+    EXPECT_EQ(read_sectioned_file(dir.file("missing.bin"), state), DB_OPEN_FAILED);
 }
-
-INSTANTIATE_TEST_SUITE_P(Kinds, SectionedFileTest, ::testing::Values(obstacle, overlay),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

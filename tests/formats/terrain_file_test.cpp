@@ -15,23 +15,23 @@ namespace {
 
 class TerrainFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { terrain_file_reset(); }
     std::string write(const std::string& bytes, const char* name = "terrain.bin") { return dir.write(name, bytes); }
     TempDir dir;
+    TerrainFiles terrain;
 };
 
 TEST_F(TerrainFileTest, CurrentPairIsAcceptedAndLeavesTheHeader) {
     const TerrainRecipe recipe{.version = 3107, .info = filler_bytes(20000, 1), .data = filler_bytes(5000, 2)};
     const TerrainPair pair = build_terrain_pair(recipe);
-    ASSERT_EQ(read_terrain_info(write(pair.info_file, "t.hdr")), 1);
-    EXPECT_EQ(g_terrain_header.t_version, 3107u);
-    EXPECT_EQ(g_terrain_header.t_info_length, 20000u);
-    EXPECT_EQ(g_terrain_header.t_data_length, 5000u);
-    EXPECT_EQ(g_terrain_header.t_info_crc, crc_final_of(recipe.info));
-    EXPECT_EQ(g_terrain_header.word44, be32_at(pair.info_file, 44));
-    EXPECT_EQ(read_terrain_data(write(pair.data_file, "t.dat")), 1);
-    EXPECT_FALSE(terrain_big_file());
-    EXPECT_EQ(read_terrain_data(write(truncated(pair.data_file, terrain_header_size), "short.dat")), 1)
+    ASSERT_EQ(read_terrain_info(write(pair.info_file, "t.hdr"), terrain), 1);
+    EXPECT_EQ(terrain.header.t_version, 3107u);
+    EXPECT_EQ(terrain.header.t_info_length, 20000u);
+    EXPECT_EQ(terrain.header.t_data_length, 5000u);
+    EXPECT_EQ(terrain.header.t_info_crc, crc_final_of(recipe.info));
+    EXPECT_EQ(terrain.header.word44, be32_at(pair.info_file, 44));
+    EXPECT_EQ(read_terrain_data(write(pair.data_file, "t.dat"), terrain), 1);
+    EXPECT_FALSE(terrain.big_file);
+    EXPECT_EQ(read_terrain_data(write(truncated(pair.data_file, terrain_header_size), "short.dat"), terrain), 1)
         << "the data section is not read";
 }
 
@@ -60,45 +60,45 @@ TEST_F(TerrainFileTest, BadInfoFileFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(read_terrain_info(write(c.file)), -1);
-        EXPECT_EQ(g_terrain_header.t_version, 0u) << "a failed check leaves no header";
+        EXPECT_EQ(read_terrain_info(write(c.file), terrain), -1);
+        EXPECT_EQ(terrain.header.t_version, 0u) << "a failed check leaves no header";
     }
-    EXPECT_EQ(read_terrain_info(dir.file("missing.hdr")), -1);
+    EXPECT_EQ(read_terrain_info(dir.file("missing.hdr"), terrain), -1);
 }
 
 TEST_F(TerrainFileTest, DataFileHeaderMustAgreeWithInfoFile) {
     const TerrainPair pair = build_terrain_pair({});
-    ASSERT_EQ(read_terrain_info(write(pair.info_file, "t.hdr")), 1);
+    ASSERT_EQ(read_terrain_info(write(pair.info_file, "t.hdr"), terrain), 1);
     for (int offset : {0, 4, 8, 44, 80, 236, 240, 244, 248}) {
         SCOPED_TRACE(offset);
         std::string data = pair.data_file;
         set_be32(data, offset, be32_at(data, offset) + 1);
         reseal_terrain_header(data, TerrainGeneration::current);
-        EXPECT_EQ(read_terrain_data(write(data)), -1);
+        EXPECT_EQ(read_terrain_data(write(data), terrain), -1);
     }
     std::string unchecked_byte = pair.data_file;
     flip_byte(unchecked_byte, 20);
     reseal_terrain_header(unchecked_byte, TerrainGeneration::current);
-    EXPECT_EQ(read_terrain_data(write(unchecked_byte)), 1) << "other header bytes may differ";
+    EXPECT_EQ(read_terrain_data(write(unchecked_byte), terrain), 1) << "other header bytes may differ";
 
     std::string bad_checksum = pair.data_file;
     flip_byte(bad_checksum, 20);
-    EXPECT_EQ(read_terrain_data(write(bad_checksum)), -1);
-    EXPECT_EQ(read_terrain_data(write(truncated(pair.data_file, 200))), -1);
-    EXPECT_EQ(read_terrain_data(dir.file("missing.dat")), -1);
+    EXPECT_EQ(read_terrain_data(write(bad_checksum), terrain), -1);
+    EXPECT_EQ(read_terrain_data(write(truncated(pair.data_file, 200)), terrain), -1);
+    EXPECT_EQ(read_terrain_data(dir.file("missing.dat"), terrain), -1);
 }
 
 // Sparse files: only the header is written, the rest reads as zeros.
 TEST_F(TerrainFileTest, BigFileFlagIsSetAboveFourGibibytes) {
     const TerrainPair pair = build_terrain_pair({});
-    ASSERT_EQ(read_terrain_info(write(pair.info_file, "t.hdr")), 1);
+    ASSERT_EQ(read_terrain_info(write(pair.info_file, "t.hdr"), terrain), 1);
     const uintmax_t four_gib = uintmax_t(1) << 32;
     for (uintmax_t size : {four_gib, four_gib + 1, uintmax_t(pair.data_file.size())}) {
         SCOPED_TRACE(size);
         const std::string path = write(pair.data_file, "big.dat");
         std::filesystem::resize_file(path, size);
-        EXPECT_EQ(read_terrain_data(path), 1);
-        EXPECT_EQ(terrain_big_file(), size > four_gib);
+        EXPECT_EQ(read_terrain_data(path, terrain), 1);
+        EXPECT_EQ(terrain.big_file, size > four_gib);
         std::filesystem::remove(path);
     }
 }
@@ -138,12 +138,12 @@ TEST_F(TerrainFileTest, EachGenerationHasItsOwnChecksumForm) {
         const TerrainPair pair = build_terrain_pair(s);
         const std::string info = write(pair.info_file, "t.hdr");
         const std::string data = write(pair.data_file, "t.dat");
-        EXPECT_EQ(read_terrain_file_serial(info, TerrainPhase::header), earlier ? 1 : -1);
-        EXPECT_EQ(read_terrain_file_serial(data, TerrainPhase::data), earlier ? 1 : -1);
-        EXPECT_EQ(read_terrain_info(info), earlier ? -1 : 1);
+        EXPECT_EQ(read_terrain_file_serial(info, TerrainPhase::header, terrain), earlier ? 1 : -1);
+        EXPECT_EQ(read_terrain_file_serial(data, TerrainPhase::data, terrain), earlier ? 1 : -1);
+        EXPECT_EQ(read_terrain_info(info, terrain), earlier ? -1 : 1);
     }
-    EXPECT_EQ(g_terrain_header.t_version, 77u);
-    EXPECT_EQ(g_terrain_header.t_data_crc, crc_register_of(recipe.data)) << "left by the earlier-generation reader";
+    EXPECT_EQ(terrain.header.t_version, 77u);
+    EXPECT_EQ(terrain.header.t_data_crc, crc_register_of(recipe.data)) << "left by the earlier-generation reader";
 }
 
 TEST_F(TerrainFileTest, BadEarlierGenerationFileFails) {
@@ -167,9 +167,9 @@ TEST_F(TerrainFileTest, BadEarlierGenerationFileFails) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(read_terrain_file_serial(write(c.file), c.phase), -1);
+        EXPECT_EQ(read_terrain_file_serial(write(c.file), c.phase, terrain), -1);
     }
-    EXPECT_EQ(read_terrain_file_serial(dir.file("missing"), TerrainPhase::header), -1);
+    EXPECT_EQ(read_terrain_file_serial(dir.file("missing"), TerrainPhase::header, terrain), -1);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "catalogue/load_preparation.h"
 #include "catalogue/setup_entry.h"
 #include "check/kinds.h"
-#include "formats/image.h"
 #include "loads/software_compatibility.h"
 #include "loads/software_image_file.h"
 #include "unit/identity.h"
@@ -96,8 +95,6 @@ std::vector<KindVerdicts> judge_candidates(const std::string& top_directory, con
             verdicts.candidates.push_back(judge(*kind, unit_kind, found, i, unit));
         kinds.push_back(std::move(verdicts));
     }
-    // The open image keeps its file open; nothing is left open behind the judging.
-    image_reset();
     catalogue_module_reset();
     return kinds;
 }
