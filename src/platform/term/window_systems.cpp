@@ -1,4 +1,5 @@
 #include "platform/batch/batch_window.h"
+#include "platform/page_model.h"
 #include "platform/system_window.h"
 #include "platform/term/term_pages.h"
 #include "platform/term/terminal.h"

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "platform/batch/batch_window.h"
+#include "platform/page_model.h"
 #include "platform/system_window.h"
 #include "platform/win32/dialog_system.h"
 
