@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "app/page_layouts.h"
-#include "catalogue/upload_settings.h"
 #include "link/commands.h"
 #include "link/serial.h"
 #include "loads/page_technician.h"
@@ -106,7 +105,7 @@ double uploader_ms(const std::string& device, const fs::path& folder, long& peak
     Link link;
     link.port_found = true;
     link.port_name = device;
-    if (!unit_open_port(link) || !set_upload_setting(FDR_DIR, folder.string())) return -1;
+    if (!unit_open_port(link)) return -1;
     PageWindow page;
     page.layout = app_page_layout(TRANSFER_PAGE);
     page.backend = &headless;
@@ -117,6 +116,7 @@ double uploader_ms(const std::string& device, const fs::path& folder, long& peak
     PageTechnician technician(&page);
     Job job;
     job.unit.unit_generation = current_generation;
+    job.settings.recordings_folder = folder.string();
     const int ran = download_recordings(job, link, technician);
     const double took = double(now_ms() - start) - closing_pause_ms;
     peak_growth_kib = status_kib("VmHWM:") - rss_before;

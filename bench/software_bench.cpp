@@ -13,9 +13,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "catalogue/load_preparation.h"
 #include "catalogue/parameter_file.h"
 #include "catalogue/setup_entry.h"
 #include "link/commands.h"
@@ -25,6 +25,7 @@
 #include "platform/clock.h"
 #include "platform/page_result.h"
 #include "pty_unit.h"
+#include "setup/job_preparation.h"
 #include "support/fixtures/load_image_builder.h"
 #include "unit/identity.h"
 
@@ -78,8 +79,14 @@ uint64_t prepare_set() {
     }
     catalogue_setup_entry(folder().string());
     if (!set_parameter_file_name("bench_backup.dat")) std::abort();
-    PreparedLoad& load = g_job.load;
-    if (!prepare_load(LF_SYSTEM_SOFTWARE, load) || !load.update_execs_present || !load.update_data_present) std::abort();
+    SetupChoice choice{.current_way = true};
+    choice.ask_reset_mode = [] { return 0; };
+    std::variant<Job, Refusal> prepared = prepare(LF_SYSTEM_SOFTWARE, choice);
+    if (!std::holds_alternative<Job>(prepared)) std::abort();
+    g_job = std::get<Job>(std::move(prepared));
+    if (!g_job.load.update_execs_present || !g_job.load.update_data_present) std::abort();
+    // No reset: the load ends with the closing pause the baseline counts.
+    g_job.reset_mode = -1;
     return bytes;
 }
 
